@@ -1,0 +1,18 @@
+# Every .cpp and .c file below the given folders, less those matching DK4_SOURCE_EXCLUDE;
+# an empty set gets one empty file so the target still builds.
+function(dk4_glob_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND files ${found})
+  endforeach()
+  if(DK4_SOURCE_EXCLUDE AND files)
+    list(FILTER files EXCLUDE REGEX "${DK4_SOURCE_EXCLUDE}")
+  endif()
+  if(NOT files)
+    set(empty ${CMAKE_BINARY_DIR}/empty_${out}.cpp)
+    file(WRITE ${empty} "// nothing here yet\n")
+    set(files ${empty})
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,2 @@
+// The program entry.
+int main() { return 0; }

@@ -1,0 +1,3 @@
+#include "app/log.h"
+
+void Log(const char*, ...) {}

@@ -1,0 +1,4 @@
+// The game's one diagnostic channel. This build discards every message.
+#pragma once
+
+void Log(const char* format, ...);

@@ -1,0 +1,78 @@
+#include "host/win32/files.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` ignoring ASCII case; empty when there is none.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string ResolveDataPath(const char* path) {
+  if (!path) return {};
+  std::string p(path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.empty() || Exists(p)) return p;
+
+  std::string result;
+  size_t pos = 0;
+  if (p[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  bool matching = true;  // once a component is missing, the rest are kept as written
+  while (pos <= p.size()) {
+    size_t end = p.find('/', pos);
+    if (end == std::string::npos) end = p.size();
+    std::string part = p.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    std::string dir = result.empty() ? std::string(".") : result;
+    if (matching && part != "." && part != ".." && !Exists(result + part)) {
+      std::string real = FindNoCase(dir, part);
+      if (real.empty())
+        matching = false;
+      else
+        part = real;
+    }
+    result += part;
+    if (end < p.size()) result += '/';
+  }
+  return result;
+}
+
+std::FILE* DataFileOpen(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  return std::fopen(ResolveDataPath(path).c_str(), mode);
+}
+
+int DataFileRemove(const char* path) {
+  if (!path) return -1;
+  return std::remove(ResolveDataPath(path).c_str());
+}
+
+int DataFileRename(const char* from, const char* to) {
+  if (!from || !to) return -1;
+  return std::rename(ResolveDataPath(from).c_str(), ResolveDataPath(to).c_str());
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "host/win32/files.h"
+
+namespace fs = std::filesystem;
+
+class DataPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("dk4_paths_" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "Scenes" / "Chapter1");
+    std::ofstream(root_ / "Scenes" / "Chapter1" / "Beach.DK4") << "beach";
+    old_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+  fs::path root_, old_;
+};
+
+TEST_F(DataPathTest, BackslashesAndAnyCaseOpenTheRealFile) {
+  for (const char* written : {"scenes\\chapter1\\beach.dk4", "SCENES\\CHAPTER1\\BEACH.dk4", "Scenes/Chapter1/Beach.DK4"}) {
+    SCOPED_TRACE(written);
+    std::FILE* f = DataFileOpen(written, "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(std::fread(buf, 1, 5, f), 5u);
+    EXPECT_STREQ(buf, "beach");
+    std::fclose(f);
+  }
+}
+
+TEST_F(DataPathTest, MissingFileFailsAndNewFileLandsInResolvedFolder) {
+  EXPECT_EQ(DataFileOpen("scenes\\chapter1\\none.dk4", "rb"), nullptr);
+  EXPECT_EQ(DataFileOpen("nofolder\\beach.dk4", "rb"), nullptr);
+  std::FILE* f = DataFileOpen("SCENES\\chapter1\\new.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(fs::exists(root_ / "Scenes" / "Chapter1" / "new.txt"));
+  EXPECT_EQ(DataFileRename("scenes\\chapter1\\NEW.TXT", "scenes\\chapter1\\renamed.txt"), 0);
+  EXPECT_TRUE(fs::exists(root_ / "Scenes" / "Chapter1" / "renamed.txt"));
+  EXPECT_EQ(DataFileRemove("Scenes\\Chapter1\\Renamed.txt"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "Scenes" / "Chapter1" / "renamed.txt"));
+}

@@ -12,14 +12,16 @@
 
 namespace {
 
+// A folder of this process's own, removed at exit (kept alive past static destruction).
 const std::string& FuzzFolder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     auto p = std::filesystem::temp_directory_path() / ("dk4_fuzz_text_" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
+    auto* name = new std::string(p.string());
     std::atexit([] { std::filesystem::remove_all(FuzzFolder()); });
-    return p.string();
+    return name;
   }();
-  return folder;
+  return *folder;
 }
 
 void ReadAllLines(int bufferSize) {

@@ -1,0 +1,15 @@
+// PCM formats the buffers accept, and their conversion to what the mixer is fed.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "host/dsound/dsound.h"
+
+// DS_OK for PCM of 1 or 2 channels, 8 or 16 bits, a matching block alignment and a rate from
+// 100 to 200000 per second; DSERR_BADFORMAT otherwise, DSERR_INVALIDPARAM for null.
+HRESULT CheckPcmFormat(const WAVEFORMATEX* format);
+
+// The whole frames of `bytes` in `format` as 16-bit stereo: 8-bit samples are unsigned, mono
+// samples go to both sides at full level.
+std::vector<SHORT> ToStereo16(const BYTE* bytes, DWORD size, const WAVEFORMATEX& format);

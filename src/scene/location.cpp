@@ -1,0 +1,192 @@
+#include "scene/location.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/log.h"
+#include "host/win32/files.h"
+#include "scene/pending_services.h"
+#include "scene/record_io.h"
+#include "scene/scene.h"
+
+std::list<Scene*> TheLoadedScenes;
+Scene* TheCurrentScene = nullptr;
+Scene* TheSceneBeingLoaded = nullptr;
+char TheLocationName[32] = "";
+int TheLocationLoadInProgress = 0;
+std::int16_t TheCurrentChapter = 0;
+char LocationEntrySceneName[64] = "";
+std::int16_t NextLocationEntry = 0;
+std::int16_t LocationEntryCount = 0;
+Scene* LocationEntryScene = nullptr;
+
+namespace {
+
+constexpr long kEntrySize = 258;
+
+// Whether a location has been shown since start-up or the last return to the title.
+bool LocationShown() { return false; }
+
+void LowerCase(char* text) {
+  for (; *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+}
+
+// The location file by the name given, else "scenes\<name>.loc".
+std::FILE* OpenLocationFile(const char* name) {
+  if (std::FILE* file = DataFileOpen(name, "rb")) return file;
+  char path[300];
+  std::snprintf(path, sizeof path, "scenes\\%s.loc", name);
+  return DataFileOpen(path, "rb");
+}
+
+void DeleteLoadedScenes() {
+  while (!TheLoadedScenes.empty()) {
+    Scene* scene = TheLoadedScenes.front();
+    TheLoadedScenes.pop_front();
+    if (scene == TheCurrentScene) TheCurrentScene = nullptr;
+    if (scene == LocationEntryScene) LocationEntryScene = nullptr;
+    delete scene;
+  }
+}
+
+// The loading-screen scene of a location, with its fallback; null when neither file reads.
+Scene* LoadLoadingScreen(const char* name, const char* loadingScreen) {
+  char path[300];
+  std::snprintf(path, sizeof path, "elements\\interface\\loading\\%s.dk4",
+                loadingScreen && loadingScreen[0] ? loadingScreen : name);
+  Scene* scene = new Scene;
+  if (scene->Load(path) || scene->Load("elements\\interface\\loading\\loading01.dk4")) return scene;
+  delete scene;
+  return nullptr;
+}
+
+}  // namespace
+
+std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName) {
+  if (!name) name = "";
+  CopyText(TheLocationName, name);
+  TheLocationLoadInProgress = 1;
+
+  if (TheCurrentScene) TheCurrentScene->Deactivate();
+  DeleteLoadedScenes();
+  // A loading screen of an earlier, unfinished load is not in the list.
+  delete TheCurrentScene;
+  TheCurrentScene = nullptr;
+
+  const bool shown = LocationShown();
+  if (shown) {
+    TheCurrentScene = LoadLoadingScreen(name, loadingScreen);
+    if (TheCurrentScene) TheCurrentScene->Activate();
+  }
+
+  NextLocationEntry = 0;
+  LocationEntryCount = 0;
+  LocationEntryScene = nullptr;
+  CopyText(LocationEntrySceneName, entrySceneName);
+  LowerCase(LocationEntrySceneName);
+
+  const std::int16_t previousChapter = TheCurrentChapter;
+  TheCurrentChapter = 0;
+  for (std::int16_t i = 1; i <= 9; ++i) {
+    char chapter[16];
+    std::snprintf(chapter, sizeof chapter, "Chapter%d", i);
+    if (ContainsNoCase(name, chapter)) {
+      TheCurrentChapter = i;
+      if (i != previousChapter) {
+        // The interface forgets the dialogues of another chapter.
+      }
+    }
+  }
+
+  if (std::FILE* file = OpenLocationFile(name)) {
+    ReadI16(file, &LocationEntryCount);
+    std::fclose(file);
+  }
+  if (LocationEntryCount <= 0) {
+    LocationEntryCount = 0;
+    return 100;
+  }
+  if (LocationEntryCount == 1) return LoadNextScene(name);
+  if (shown) {
+    // The loading screen fades in from black.
+  }
+  return 0;
+}
+
+std::int16_t LoadNextScene(const char* name) {
+  if (std::FILE* file = OpenLocationFile(name)) {
+    std::int16_t isDefault = 0;
+    char path[256] = "";
+    if (std::fseek(file, 2 + kEntrySize * NextLocationEntry, SEEK_SET) == 0) {
+      ReadI16(file, &isDefault);
+      ReadText(file, path, sizeof path);
+    }
+    std::fclose(file);
+    LowerCase(path);
+    if (std::strstr(path, "nventory")) {
+      // The inventory reads its layout file here.
+    } else {
+      Scene* scene = new Scene;
+      TheSceneBeingLoaded = scene;
+      scene->Load(path[0] == '*' ? path + 1 : path);
+      if (LocationEntrySceneName[0] ? std::strstr(path, LocationEntrySceneName) != nullptr : isDefault != 0)
+        LocationEntryScene = scene;
+      TheLoadedScenes.push_back(scene);
+      TheSceneBeingLoaded = nullptr;
+    }
+  }
+  ++NextLocationEntry;
+  if (LocationEntryCount <= 0) return 100;
+  const std::int16_t progress = static_cast<std::int16_t>(NextLocationEntry * 100 / LocationEntryCount);
+  if (progress >= 100) Log("Load took %g seconds", 0.0);
+  return progress;
+}
+
+void FinishLocationLoad(std::int16_t entryIndex) {
+  TheLocationLoadInProgress = 0;
+  if (TheCurrentScene && LocationShown()) {
+    TheCurrentScene->Deactivate();
+    delete TheCurrentScene;
+    TheCurrentScene = nullptr;
+  }
+  TheCurrentScene = LocationEntryScene ? LocationEntryScene
+                    : TheLoadedScenes.empty() ? nullptr
+                                              : TheLoadedScenes.front();
+  if (!TheCurrentScene) return;
+  TheCurrentScene->entryIndex = entryIndex;
+  TheCurrentScene->entered = 1;
+  TheCurrentScene->Activate();
+}
+
+void SwitchScene(const char* namePart, std::int16_t entryIndex, std::int16_t entered) {
+  for (Scene* scene : TheLoadedScenes) {
+    if (!ContainsNoCase(scene->name, namePart)) continue;
+    if (TheCurrentScene) TheCurrentScene->Deactivate();
+    TheCurrentScene = scene;
+    scene->entryIndex = entryIndex;
+    scene->entered = entered;
+    scene->Activate();
+    return;
+  }
+}
+
+void ResetScenesAfterRestore() {
+  for (Scene* scene : TheLoadedScenes) scene->ResetObjectsAfterRestore();
+}
+
+void DeleteAllScenes() {
+  if (TheLocationLoadInProgress) {
+    delete TheSceneBeingLoaded;
+    TheSceneBeingLoaded = nullptr;
+    // The current scene is the loading screen, which no list holds.
+    bool listed = false;
+    for (Scene* scene : TheLoadedScenes) listed = listed || scene == TheCurrentScene;
+    if (!listed) delete TheCurrentScene;
+    TheCurrentScene = nullptr;
+  }
+  DeleteLoadedScenes();
+  TheCurrentScene = nullptr;
+  LocationEntryScene = nullptr;
+  TheLocationLoadInProgress = 0;
+}

@@ -1,0 +1,27 @@
+// Locations: the scenes of one location file, loaded one per frame, and switching between them.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+class Scene;
+
+extern std::list<Scene*> TheLoadedScenes;  // owned, in location-file order
+extern Scene* TheCurrentScene;
+extern Scene* TheSceneBeingLoaded;
+extern char TheLocationName[32];
+extern int TheLocationLoadInProgress;
+extern std::int16_t TheCurrentChapter;
+extern char LocationEntrySceneName[64];
+extern std::int16_t NextLocationEntry;
+extern std::int16_t LocationEntryCount;
+extern Scene* LocationEntryScene;
+
+// Each returns the load's progress, 0 to 100.
+std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName);
+std::int16_t LoadNextScene(const char* name);
+void FinishLocationLoad(std::int16_t entryIndex);
+void SwitchScene(const char* namePart, std::int16_t entryIndex, std::int16_t entered);
+void ResetScenesAfterRestore();
+// Deletes the scenes of a load in progress and every loaded scene, each once (shutdown).
+void DeleteAllScenes();

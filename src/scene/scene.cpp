@@ -1,0 +1,226 @@
+#include "scene/scene.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/win32/files.h"
+#include "scene/pending_services.h"
+#include "scene/record_io.h"
+#include "scene/scene_object.h"
+#include "scene/type_tag.h"
+
+namespace {
+
+// Reads the camera body so that the file position stays right; its fields serve no one yet.
+void SkipCameraBody(std::FILE* file) {
+  std::uint16_t count = 0;
+  if (!ReadU16(file, &count)) return;
+  int read = 0;
+  auto more = [&] { return read < count && read < 20 ? (++read, true) : false; };
+  float f;
+  for (int i = 0; i < 15 && more(); ++i) ReadF32(file, &f);
+  std::uint16_t u;
+  std::int16_t s;
+  if (more()) ReadU16(file, &u);
+  if (more()) ReadU16(file, &u);
+  if (more()) ReadI16(file, &s);
+  std::int16_t size = 0;
+  if (more()) ReadI16(file, &size);
+  if (more() && size != 0) std::fseek(file, static_cast<long>(size) * size, SEEK_CUR);
+}
+
+template <typename Rule>
+void ReadRuleList(std::FILE* file, std::vector<Rule>& rules, char (Rule::*first)[256], char (Rule::*second)[256]) {
+  std::int16_t count = 0;
+  if (!ReadI16(file, &count)) return;
+  for (std::int16_t i = 0; i < count; ++i) {
+    Rule rule;
+    if (!ReadText(file, rule.*first, 256) || !ReadText(file, rule.*second, 256)) return;
+    rules.push_back(rule);
+  }
+}
+
+}  // namespace
+
+Scene::Scene() : objects(std::make_unique<SceneObjectList>()) {}
+
+Scene::~Scene() {
+  objects.reset();
+  musicRules.clear();
+  eventRules.clear();
+}
+
+int Scene::Load(const char* path) {
+  objects = std::make_unique<SceneObjectList>();
+  if (!path) return 1;
+  std::FILE* file = DataFileOpen(path, "rb");
+  if (!file) return 0;
+  std::uint32_t tag = 0;
+  while (true) {
+    if (!ReadU32(file, &tag)) break;
+    if (tag == kChunkSceneName) {
+      ReadText(file, name, sizeof name);
+    } else if (tag == kChunkCamera) {
+      SkipCameraBody(file);
+    } else if (tag == kChunkMusic) {
+      ReadRuleList(file, musicRules, &MusicRule::condition, &MusicRule::file);
+    } else if (tag == kChunkEvents) {
+      ReadRuleList(file, eventRules, &SceneEventRule::condition, &SceneEventRule::command);
+    } else if (tag == kChunkDone) {
+      break;
+    } else if (SceneObject* object = objects->CreateObject(tag, 1)) {
+      object->Load(file);
+    }
+  }
+  std::fclose(file);
+  return 1;
+}
+
+void Scene::Activate() {
+  for (SceneObject* object : objects->objects) object->SetActive(1);
+  UpdateMusic();
+  RunEntryEvent();
+}
+
+void Scene::Deactivate() {
+  for (SceneObject* object : objects->objects) object->SetActive(0);
+}
+
+void Scene::RunEntryEvent() {
+  for (const SceneEventRule& rule : eventRules) {
+    if (EvalCondition(rule.condition)) {
+      return;
+    }
+  }
+}
+
+void Scene::Update(float dt) {
+  for (SceneObject* object : objects->objects) object->Update(dt);
+}
+
+void Scene::SortByDepth(SceneObject** list, int count) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (int i = 0; i + 1 < count; ++i) {
+      if (list[i + 1]->GetSortDepth() < list[i]->GetSortDepth()) {
+        SceneObject* t = list[i];
+        list[i] = list[i + 1];
+        list[i + 1] = t;
+        swapped = true;
+      }
+    }
+  }
+}
+
+int Scene::CollectDrawn(SceneObject** out) {
+  int n = 0;
+  for (SceneObject* object : objects->objects) {
+    if (n >= static_cast<int>(MaxObjectsPerScene)) break;
+    if (object->active && object->visible) out[n++] = object;
+  }
+  SortByDepth(out, n);
+  return n;
+}
+
+void Scene::Render() {
+  SceneObject* drawn[MaxObjectsPerScene];
+  const int n = CollectDrawn(drawn);
+  for (int i = 0; i < n; ++i) drawn[i]->RenderBackground();
+  for (int i = 0; i < n; ++i) {
+    drawn[i]->Render();
+  }
+}
+
+void Scene::RefreshAll() {
+  for (SceneObject* object : objects->objects) object->Refresh();
+}
+
+SceneObject* Scene::PickObject(std::int16_t x, std::int16_t y, std::int16_t n, int includeAll) {
+  SceneObject* drawn[MaxObjectsPerScene];
+  const int count = CollectDrawn(drawn);
+  SceneObject* player = includeAll ? nullptr : GetPlayer();
+  int counter = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    SceneObject* object = drawn[i];
+    if (!RectHasNoArea(object->screenRect) || !object->IsCharacter() || !object->HitTest(x, y)) continue;
+    if (!includeAll && (object == player || !object->HasEvents())) continue;
+    if (counter == n) return object;
+    ++counter;
+  }
+  counter = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    SceneObject* object = drawn[i];
+    if (!object->ContainsPoint(x, y)) continue;
+    if (counter == n) return object;
+    ++counter;
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::FindObject(const char* namePart, std::int16_t nth, std::uint32_t typeTag) {
+  if (nth < 1) return nullptr;
+  int seen = 0;
+  for (SceneObject* object : objects->objects) {
+    if (typeTag != 0 && object->typeTag != typeTag) continue;
+    if (!ContainsNoCase(object->name, namePart)) continue;
+    if (++seen == nth) return object;
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::FindModel(const char* modelName, std::uint16_t nth) {
+  char part[256];
+  std::snprintf(part, sizeof part, "%s_model", modelName ? modelName : "");
+  int seen = 0;
+  for (SceneObject* object : objects->objects) {
+    if (!ContainsNoCase(object->name, part)) continue;
+    if (++seen == nth) return object;
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::FindLight(const char* namePart) {
+  for (SceneObject* object : objects->objects)
+    if (object->typeTag == kTagLight && ContainsNoCase(object->defaultCaption, namePart)) return object;
+  return nullptr;
+}
+
+SceneObject* Scene::GetPlayer() {
+  for (SceneObject* object : objects->objects)
+    if (object->typeTag == kTagPlayer && object->isDefaultPlayer) return object;
+  return nullptr;
+}
+
+SceneObject* Scene::GetFollowingNpc() {
+  // Characters with follow and chase flags do not exist yet.
+  return nullptr;
+}
+
+std::uint16_t Scene::FirstFreeLightIndex() {
+  for (std::uint16_t index = 0;; ++index) {
+    bool taken = false;
+    for (SceneObject* object : objects->objects) {
+      if (object->typeTag == kTagLight && object->lightIndex == index) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) return index;
+  }
+}
+
+void Scene::UpdateMusic() {}
+
+int Scene::WantsMusic(const char* file) {
+  for (const MusicRule& rule : musicRules)
+    if (EvalCondition(rule.condition) && strcasecmp(rule.file, file) == 0) return 1;
+  return 0;
+}
+
+void Scene::ReapplyLights(int) {}
+void Scene::ReleaseParticles() {}
+void Scene::RestoreParticles() {}
+void Scene::ResetObjectsAfterRestore() {}

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "platform/copy_text.h"
+#include "platform/names.h"
+#include "platform/text_file.h"
 #include "scene/pending_services.h"
 
 std::vector<CaptionOverride> TheCaptionOverrides;

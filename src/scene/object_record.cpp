@@ -2,6 +2,9 @@
 #include <cstring>
 
 #include "scene/caption_overrides.h"
+#include "platform/copy_text.h"
+#include "platform/names.h"
+#include "platform/text_file.h"
 #include "scene/pending_services.h"
 #include "scene/record_io.h"
 #include "scene/scene_object.h"

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "scene/object_sound.h"
+#include "platform/copy_text.h"
+#include "platform/names.h"
+#include "platform/text_file.h"
 #include "scene/pending_services.h"
 #include "scene/record_io.h"
 #include "scene/location.h"

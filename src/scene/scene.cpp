@@ -16,24 +16,6 @@
 
 namespace {
 
-// Reads the camera body so that the file position stays right; its fields serve no one yet.
-void SkipCameraBody(std::FILE* file) {
-  std::uint16_t count = 0;
-  if (!ReadU16(file, &count)) return;
-  int read = 0;
-  auto more = [&] { return read < count && read < 20 ? (++read, true) : false; };
-  float f;
-  for (int i = 0; i < 15 && more(); ++i) ReadF32(file, &f);
-  std::uint16_t u;
-  std::int16_t s;
-  if (more()) ReadU16(file, &u);
-  if (more()) ReadU16(file, &u);
-  if (more()) ReadI16(file, &s);
-  std::int16_t size = 0;
-  if (more()) ReadI16(file, &size);
-  if (more() && size != 0) std::fseek(file, static_cast<long>(size) * size, SEEK_CUR);
-}
-
 template <typename Rule>
 void ReadRuleList(std::FILE* file, std::vector<Rule>& rules, char (Rule::*first)[256], char (Rule::*second)[256]) {
   std::int16_t count = 0;
@@ -66,7 +48,7 @@ int Scene::Load(const char* path) {
     if (tag == kChunkSceneName) {
       ReadText(file, name, sizeof name);
     } else if (tag == kChunkCamera) {
-      SkipCameraBody(file);
+      camera.Load(file);
     } else if (tag == kChunkMusic) {
       ReadRuleList(file, musicRules, &MusicRule::condition, &MusicRule::file);
     } else if (tag == kChunkEvents) {
@@ -82,12 +64,14 @@ int Scene::Load(const char* path) {
 }
 
 void Scene::Activate() {
+  camera.SetActive(1);
   for (SceneObject* object : objects->objects) object->SetActive(1);
   UpdateMusic();
   RunEntryEvent();
 }
 
 void Scene::Deactivate() {
+  camera.SetActive(0);
   for (SceneObject* object : objects->objects) object->SetActive(0);
 }
 

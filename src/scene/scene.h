@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "scene/scene_camera.h"
 #include "scene/scene_object_list.h"
 
 class SceneObject;
@@ -57,6 +58,7 @@ class Scene {
   static void SortByDepth(SceneObject** objects, int count);
 
   char name[256] = "";
+  SceneCamera camera;
   std::unique_ptr<SceneObjectList> objects;
   std::int16_t entryIndex = 1;
   std::int16_t entered = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/granny/camera.h"
 #include "scene/object_sound.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
@@ -10,13 +11,6 @@
 #include "scene/record_io.h"
 #include "scene/location.h"
 #include "scene/scene.h"
-
-namespace {
-
-// The object's position in an 800 x 600 window through the current scene's camera, y counted upward.
-bool ProjectThroughCurrentCamera(const float*, float*, float*) { return false; }
-
-}  // namespace
 
 bool RectHasNoArea(const RECT& rect) { return rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0; }
 
@@ -127,10 +121,10 @@ void SceneObject::AnchorRect() {
   if (RectHasNoArea(loadedRect)) return;
   if (!TheCurrentScene) return;
   screenRect = loadedRect;
-  float wx = 0, wy = 0;
-  if (!ProjectThroughCurrentCamera(position, &wx, &wy)) return;
-  anchorOffset.x = static_cast<LONG>(wx - static_cast<float>(screenRect.left));
-  anchorOffset.y = static_cast<LONG>((599.0f - wy) - static_cast<float>(screenRect.top));
+  float window[3] = {0, 0, 0};
+  GrannyWorldSpaceToWindowSpace(&TheCurrentScene->camera.camera, 800, 600, position, window);
+  anchorOffset.x = static_cast<LONG>(window[0] - static_cast<float>(screenRect.left));
+  anchorOffset.y = static_cast<LONG>((599.0f - window[1]) - static_cast<float>(screenRect.top));
 }
 
 int SceneObject::IsCharacter() { return ContainsNoCase(name, "hobbard.tga") ? 1 : 0; }

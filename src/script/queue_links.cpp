@@ -1,9 +1,9 @@
 #include "script/queue_links.h"
 
-SceneObject* QueueDefaultActor() {
-  // Scenes: the current scene's player character (Scene::GetPlayer), none without a scene.
-  return nullptr;
-}
+#include "scene/location.h"
+#include "scene/scene.h"
+
+SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
 void FinishLocationEvent(EventQueue& queue, const EventRecord& /*event*/) {
   // Interface: hide the loading percentage. Locations: enter the entry scene with the entry index

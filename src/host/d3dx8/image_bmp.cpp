@@ -1,0 +1,153 @@
+// Windows bitmaps: core and info headers (versions 1 to 5), 1/4/8-bit palettes, 16/24/32-bit
+// pixels with default or explicit channel masks, bottom-up or top-down rows. Run-length encoded
+// bitmaps are refused.
+#include <bit>
+#include <cstdint>
+
+#include "host/d3dx8/byte_reader.h"
+#include "host/d3dx8/image.h"
+
+namespace {
+
+constexpr DWORD kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
+
+// Expands the masked field of a pixel to 8 bits.
+struct Channel {
+  DWORD mask = 0;
+  int shift = 0;
+  int bits = 0;
+
+  explicit Channel(DWORD m = 0) : mask(m) {
+    if (!m) return;
+    shift = std::countr_zero(m);
+    bits = std::countr_one(m >> shift);
+    if (bits > 8) {  // keep the top 8 bits of wide fields
+      shift += bits - 8;
+      bits = 8;
+    }
+  }
+  BYTE Get(DWORD px) const {
+    if (!mask) return 0;
+    DWORD v = (px >> shift) & ((1u << bits) - 1);
+    // Replicate the high bits into the low ones: 5-bit 31 becomes 255.
+    DWORD r = 0;
+    for (int filled = 0; filled < 8; filled += bits) r = (r << bits) | v;
+    return static_cast<BYTE>(r >> (((8 + bits - 1) / bits) * bits - 8));
+  }
+};
+
+}  // namespace
+
+bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly) {
+  ByteReader in(data, size);
+  if (in.U8() != 'B' || in.U8() != 'M') return false;
+  in.Skip(8);
+  const DWORD pixelOffset = in.U32();
+  const DWORD headerSize = in.U32();
+  if (!in.ok) return false;
+
+  LONG width, height;
+  WORD bpp;
+  DWORD compression = kBiRgb, colorsUsed = 0;
+  DWORD masks[4] = {};
+  size_t paletteEntrySize = 4;
+  if (headerSize == 12) {
+    width = in.U16();
+    height = static_cast<SHORT>(in.U16());
+    in.Skip(2);
+    bpp = in.U16();
+    paletteEntrySize = 3;
+  } else if (headerSize >= 40 && headerSize <= 124) {
+    width = static_cast<LONG>(in.U32());
+    height = static_cast<LONG>(in.U32());
+    in.Skip(2);
+    bpp = in.U16();
+    compression = in.U32();
+    in.Skip(12);
+    colorsUsed = in.U32();
+    in.Skip(4);
+    const int headerMasks = headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
+    for (int i = 0; i < headerMasks; ++i) masks[i] = in.U32();
+    in.Seek(14 + headerSize);
+    if (headerSize == 40 && (compression == kBiBitfields || compression == kBiAlphaBitfields)) {
+      const int n = compression == kBiAlphaBitfields ? 4 : 3;
+      for (int i = 0; i < n; ++i) masks[i] = in.U32();
+    }
+  } else {
+    return false;
+  }
+  if (!in.ok) return false;
+
+  if (height == INT32_MIN) return false;
+  const bool topDown = height < 0;
+  const LONG absHeight = topDown ? -height : height;
+  if (width <= 0 || absHeight <= 0 || !ImageSizeAcceptable(static_cast<UINT>(width), static_cast<UINT>(absHeight)))
+    return false;
+  const bool masked = compression == kBiBitfields || compression == kBiAlphaBitfields;
+  if (compression != kBiRgb && !masked) return false;
+  switch (bpp) {
+    case 1: case 4: case 8:
+      if (masked) return false;
+      break;
+    case 16:
+      if (!masked) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F, masks[3] = 0;
+      break;
+    case 24:
+      if (masked) return false;
+      masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF, masks[3] = 0;
+      break;
+    case 32:
+      // Plain 32-bit rows carry an unused fourth byte.
+      if (!masked) masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF, masks[3] = 0;
+      break;
+    default:
+      return false;
+  }
+  if (bpp > 8 && !masks[0] && !masks[1] && !masks[2]) return false;
+
+  out.width = static_cast<UINT>(width);
+  out.height = static_cast<UINT>(absHeight);
+  out.fileFormat = D3DXIFF_BMP;
+  out.mipLevels = 1;
+  out.format = bpp > 8 && masks[3] ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  if (headerOnly) return true;
+
+  DWORD palette[256] = {};
+  if (bpp <= 8) {
+    const DWORD maxColors = 1u << bpp;
+    const DWORD count = colorsUsed == 0 || colorsUsed > maxColors ? maxColors : colorsUsed;
+    for (DWORD i = 0; i < count; ++i) {
+      const BYTE* e = in.Take(paletteEntrySize);
+      if (!e) return false;
+      palette[i] = 0xFF000000u | (static_cast<DWORD>(e[2]) << 16) | (static_cast<DWORD>(e[1]) << 8) | e[0];
+    }
+  }
+  const Channel r(masks[0]), g(masks[1]), b(masks[2]), a(masks[3]);
+
+  const size_t rowBytes = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
+  if (pixelOffset > size || rowBytes * out.height > size - pixelOffset) return false;
+  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
+  BYTE* dst = out.levels[0].data();
+  for (UINT y = 0; y < out.height; ++y) {
+    const BYTE* row = data + pixelOffset + rowBytes * (topDown ? y : out.height - 1 - y);
+    BYTE* d = dst + static_cast<size_t>(y) * out.width * 4;
+    for (UINT x = 0; x < out.width; ++x) {
+      DWORD px;
+      switch (bpp) {
+        case 1: StoreArgb(d + 4 * x, palette[(row[x >> 3] >> (7 - (x & 7))) & 1]); continue;
+        case 4: StoreArgb(d + 4 * x, palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]); continue;
+        case 8: StoreArgb(d + 4 * x, palette[row[x]]); continue;
+        case 16: px = row[2 * x] | (row[2 * x + 1] << 8); break;
+        case 24: px = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<DWORD>(row[3 * x + 2]) << 16); break;
+        default:
+          px = row[4 * x] | (row[4 * x + 1] << 8) | (static_cast<DWORD>(row[4 * x + 2]) << 16) |
+               (static_cast<DWORD>(row[4 * x + 3]) << 24);
+          break;
+      }
+      const DWORD alpha = a.mask ? a.Get(px) : 0xFF;
+      StoreArgb(d + 4 * x, (alpha << 24) | (static_cast<DWORD>(r.Get(px)) << 16) |
+                               (static_cast<DWORD>(g.Get(px)) << 8) | b.Get(px));
+    }
+  }
+  return true;
+}

@@ -1,0 +1,70 @@
+// Binary portable pixmaps and greymaps (P6, P5), 8 or 16 bits per sample.
+#include "host/d3dx8/image.h"
+
+namespace {
+
+bool IsSpace(BYTE c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A decimal header field, skipping blanks and '#' comments before it.
+bool ReadNumber(const BYTE* data, size_t size, size_t& pos, DWORD& value) {
+  while (pos < size) {
+    if (IsSpace(data[pos])) {
+      ++pos;
+    } else if (data[pos] == '#') {
+      while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+    } else {
+      break;
+    }
+  }
+  if (pos >= size || data[pos] < '0' || data[pos] > '9') return false;
+  value = 0;
+  while (pos < size && data[pos] >= '0' && data[pos] <= '9') {
+    value = value * 10 + (data[pos] - '0');
+    if (value > 0xFFFFFF) return false;
+    ++pos;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodePpm(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly) {
+  if (size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return false;
+  const bool grey = data[1] == '5';
+  size_t pos = 2;
+  DWORD width, height, maxValue;
+  if (!ReadNumber(data, size, pos, width) || !ReadNumber(data, size, pos, height) ||
+      !ReadNumber(data, size, pos, maxValue))
+    return false;
+  // Exactly one blank ends the header.
+  if (pos >= size || !IsSpace(data[pos])) return false;
+  ++pos;
+  if (maxValue == 0 || maxValue > 65535 || !ImageSizeAcceptable(width, height)) return false;
+
+  out.width = width;
+  out.height = height;
+  out.fileFormat = D3DXIFF_PPM;
+  out.format = D3DFMT_X8R8G8B8;
+  out.mipLevels = 1;
+  if (headerOnly) return true;
+
+  const size_t sampleBytes = maxValue > 255 ? 2 : 1;
+  const size_t channels = grey ? 1 : 3;
+  const size_t count = static_cast<size_t>(width) * height;
+  if ((size - pos) / (sampleBytes * channels) < count) return false;
+  out.levels.assign(1, std::vector<BYTE>(count * 4));
+  const BYTE* p = data + pos;
+  auto sample = [&]() -> DWORD {
+    DWORD v = sampleBytes == 2 ? (p[0] << 8) | p[1] : p[0];
+    p += sampleBytes;
+    if (v > maxValue) v = maxValue;
+    return (v * 255 + maxValue / 2) / maxValue;
+  };
+  BYTE* dst = out.levels[0].data();
+  for (size_t i = 0; i < count; ++i) {
+    DWORD r = sample(), g = r, b = r;
+    if (!grey) g = sample(), b = sample();
+    StoreArgb(dst + 4 * i, 0xFF000000u | (r << 16) | (g << 8) | b);
+  }
+  return true;
+}

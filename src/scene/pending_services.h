@@ -7,10 +7,7 @@
 #include <cstring>
 #include <span>
 
-
-inline int EvalCondition(const char* condition) {
-  return !condition || !condition[0] || std::strcmp(condition, "1") == 0;
-}
+#include "script/condition.h"
 
 inline int GraphicsSetting = 1;
 

@@ -1,5 +1,14 @@
 // Game state and saved games.
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "platform/names.h"
+#include "scene/location.h"
+#include "scene/scene.h"
+#include "scene/scene_object.h"
 #include "script/verbs.h"
+#include "state/game_state.h"
 
 void VerbLastgame(EventQueue& queue, const EventRecord& event) {
   CompleteAtOnce(queue, event);  // no performer yet
@@ -14,15 +23,29 @@ void VerbNewgame(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbRemovestate(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheGameState) {
+    if (::strcasecmp(event.arg1, "wearing") == 0 && event.arg2[0]) {
+      // The clothing state of the model whose name contains the second word followed by "_model".
+      if (SceneObject* model = TheCurrentScene ? TheCurrentScene->FindModel(event.arg2, 1) : nullptr) {
+        char name[sizeof model->name + 8];
+        std::snprintf(name, sizeof name, "wearing %s", model->name);
+        TheGameState->RemoveState(name);
+      }
+    } else {
+      TheGameState->RemoveState(event.arg1);
+    }
+  }
+  CompleteAtOnce(queue, event);
 }
 
 void VerbRemovetag(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheGameState) TheGameState->RemoveTag(event.arg1);
+  CompleteAtOnce(queue, event);
 }
 
 void VerbReset(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheGameState) TheGameState->Reset();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbSavelast(EventQueue& queue, const EventRecord& event) {
@@ -30,9 +53,17 @@ void VerbSavelast(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbSavepos(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheGameState && TheCurrentScene && queue.actor) {
+    char sceneName[64], objectName[64];
+    FileNamePart(sceneName, TheCurrentScene->name);
+    FileNamePart(objectName, queue.actor->name);
+    TheGameState->SetPosition(sceneName, objectName, queue.actor->position, queue.actor->rotation);
+  }
+  CompleteAtOnce(queue, event);
 }
 
 void VerbTag(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  // An empty value gives 0; -1 gives 65535, which reads as absent.
+  if (TheGameState) TheGameState->SetTag(event.arg1, static_cast<std::uint16_t>(std::atoi(event.arg2)));
+  CompleteAtOnce(queue, event);
 }

@@ -1,0 +1,26 @@
+#include "script/condition_keywords.h"
+
+// Inventory: TheInventory exists and Inventory::HasItem (item).
+int HasItemTest(const char* /*item*/) { return 0; }
+
+// Interface: TheInterface exists and its hintKeyHeld flag is set.
+int HintKeyHeldTest() { return 0; }
+
+// Characters: the current scene's player character has its in-rectangle flag set.
+int InRectTest() { return 0; }
+
+// Saved games: TheGameState exists and GameState::LastSaveExists ().
+int LastGameTest() { return 0; }
+
+// Doors: the instance-th 'DOOR' of the current scene whose name contains the word, else its first
+// door, is open.
+int DoorOpenTest(const char* /*door*/, const char* /*instance*/) { return 0; }
+
+// Conversations: the current scene's dialogue has said the line of the code.
+int TalkSaidTest(const char* /*code*/) { return 0; }
+
+// Interface: the item in use has a model whose name contains the word.
+int ItemInUseTest(const char* /*item*/) { return 0; }
+
+// Characters: the current scene's player character carries an attachment whose path contains the word.
+int WearingTest(const char* /*part*/) { return 0; }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include "scene/location.h"
+#include "scene/scene.h"
+#include "scene/scene_object.h"
+#include "scene/type_tag.h"
 
 #include "script/condition.h"
 #include "script/event_queue.h"
@@ -76,4 +82,36 @@ TEST(StateVerbs, TagSetByTheVerbTestsEqualInAConditionOfTheSameValue) {
   RunEvents("tag high 40000, tag low 7");
   EXPECT_EQ(s.GetTag("high"), 40000);
   EXPECT_EQ(EvalCondition("tag high 40000, tag low 7"), 1);
+}
+
+TEST(StateVerbs, SceneAndActorRows) {
+  GameState s;
+  Scene scene;
+  std::snprintf(scene.name, sizeof scene.name, "scenes\\chapter1\\beach.dk4");
+  auto* hero = new SceneObject;
+  std::snprintf(hero->name, sizeof hero->name, "models\\hero_model.gr2");
+  hero->typeTag = kTagPlayer;
+  hero->isDefaultPlayer = 1;
+  hero->position[0] = 10;
+  hero->rotation[1] = 1.5f;
+  scene.objects->objects.push_back(hero);
+  TheCurrentScene = &scene;
+
+  EventQueue q;
+  q.QueueEvents("savepos", nullptr, 0);
+  EXPECT_EQ(q.actor, hero);  // queued events act on the scene's player character
+  q.Update(0.0f);
+  float p[3] = {}, r[3] = {};
+  ASSERT_EQ(s.GetPosition("beach.dk4", "hero_model.gr2", p, r), 1);
+  EXPECT_EQ(p[0], 10);
+  EXPECT_EQ(r[1], 1.5f);
+
+  char wearing[300];
+  std::snprintf(wearing, sizeof wearing, "wearing %s", hero->name);
+  s.SetState(wearing, "coat");
+  RunEvents("removestate wearing nobody");
+  EXPECT_EQ(s.GetState(wearing), 1);
+  RunEvents("removestate wearing HERO");
+  EXPECT_EQ(s.GetState(wearing), 0);
+  TheCurrentScene = nullptr;
 }

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/names.h"
+#include "scene/location.h"
+#include "scene/scene.h"
+#include "state/game_state.h"
+
 namespace {
 
 constexpr float kWindowWidth = 800.0f;
@@ -196,7 +201,21 @@ void SceneCamera::MarkRestricted() {
   }
 }
 
-// The game state, which keeps the "convert <scene file>" tags, is not part of the build yet: no
-// conversion is remembered.
-bool SceneCamera::ConversionRemembered() const { return false; }
-void SceneCamera::RememberConversion() const {}
+// The conversion tag names the current scene by its file name: "convert <file name part>".
+bool SceneCamera::ConversionTag(char* out, std::size_t size) const {
+  if (!TheCurrentScene) return false;
+  char sceneName[56];  // the tag field holds 64 bytes
+  FileNamePart(sceneName, TheCurrentScene->name);
+  std::snprintf(out, size, "%s %s", "convert", sceneName);
+  return true;
+}
+
+bool SceneCamera::ConversionRemembered() const {
+  char tag[64];
+  return TheGameState && ConversionTag(tag, sizeof tag) && TheGameState->GetTag(tag) == 1;
+}
+
+void SceneCamera::RememberConversion() const {
+  char tag[64];
+  if (TheGameState && ConversionTag(tag, sizeof tag)) TheGameState->SetTag(tag, 1);
+}

@@ -48,7 +48,8 @@ class SceneCamera {
  private:
   // Ground point under a window pixel; false when the picking line runs parallel to the ground.
   bool GroundUnder(short x, short y, float* wx, float* wz) const;
-  // The game-state tag "convert <scene file name>" of the current scene.
+  // The game-state tag "convert <scene file name>" of the current scene; false without a scene.
+  bool ConversionTag(char* out, std::size_t size) const;
   bool ConversionRemembered() const;
   void RememberConversion() const;
 };

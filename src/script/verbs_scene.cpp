@@ -1,8 +1,12 @@
 // Locations, scenes, the camera and lights.
 #include "script/verbs.h"
 
+#include "scene/location.h"
+#include "scene/scene.h"
+
 void VerbConvert(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheCurrentScene) TheCurrentScene->camera.Convert(1);
+  CompleteAtOnce(queue, event);
 }
 
 void VerbLight(EventQueue& queue, const EventRecord& event) {

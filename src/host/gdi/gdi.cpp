@@ -116,7 +116,7 @@ void Blit(Bitmap& bm, const FT_Bitmap& glyph, long left, long top, std::uint32_t
 
 }  // namespace
 
-struct GdiDeviceContext {
+struct DeviceContextObject {
   Bitmap* bitmap = nullptr;
   Font* font = nullptr;
   COLORREF textColor = RGB(0, 0, 0);
@@ -125,7 +125,7 @@ struct GdiDeviceContext {
   int mapMode = MM_TEXT;
 };
 
-HDC CreateCompatibleDC(HDC) { return new GdiDeviceContext; }
+HDC CreateCompatibleDC(HDC) { return new DeviceContextObject; }
 
 BOOL DeleteDC(HDC hdc) {
   if (!hdc) return FALSE;

@@ -5,9 +5,7 @@
 
 #include "host/win32/types.h"
 
-struct GdiDeviceContext;
 struct GdiObject;  // a bitmap or a font
-using HDC = GdiDeviceContext*;
 using HGDIOBJ = GdiObject*;
 using HBITMAP = GdiObject*;
 using HFONT = GdiObject*;

@@ -33,6 +33,8 @@ using HWND = WindowObject*;
 struct ModuleObject;
 using HINSTANCE = ModuleObject*;
 using HMODULE = HINSTANCE;
+struct DeviceContextObject;
+using HDC = DeviceContextObject*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

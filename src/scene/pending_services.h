@@ -7,7 +7,5 @@
 #include <cstring>
 #include <span>
 
+#include "app/settings.h"
 #include "script/condition.h"
-
-inline int GraphicsSetting = 1;
-

@@ -8,6 +8,7 @@
 #include "host/win32/files.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
+#include "platform/sound_system.h"
 #include "platform/text_file.h"
 #include "scene/pending_services.h"
 #include "scene/record_io.h"
@@ -199,7 +200,13 @@ std::uint16_t Scene::FirstFreeLightIndex() {
   }
 }
 
-void Scene::UpdateMusic() {}
+// Stops the scene loops this scene no longer wants, then starts the wanted ones not yet playing.
+void Scene::UpdateMusic() {
+  if (!TheSoundSystem) return;
+  TheSoundSystem->StopLoops(0);
+  for (const MusicRule& rule : musicRules)
+    if (EvalCondition(rule.condition) && !TheSoundSystem->IsPlaying(rule.file)) TheSoundSystem->PlayLoop(rule.file);
+}
 
 int Scene::WantsMusic(const char* file) {
   for (const MusicRule& rule : musicRules)

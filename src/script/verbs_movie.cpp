@@ -1,6 +1,8 @@
 // Full-screen movies.
+#include "platform/sound_system.h"
 #include "script/verbs.h"
 
 void VerbMovie(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheSoundSystem) TheSoundSystem->StopLoops(1);  // a movie stops every scene loop
+  CompleteAtOnce(queue, event);  // no player yet
 }

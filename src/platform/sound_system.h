@@ -60,6 +60,9 @@ class SoundSystem {
   // Every loaded sound takes the volume of its class again (after a setting changed).
   void ApplyVolumes();
 
+  // Requests that would notify `queue` notify nobody: the queue is going away.
+  void ForgetQueue(EventQueue* queue);
+
   IDirectSound* GetDirectSound() const { return directSound; }
   const SoundChannel& Channel(int channel) const { return channels[channel]; }
 

@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
+#include "platform/sound_system.h"
 #include "script/queue_links.h"
 #include "script/verbs.h"
 
@@ -24,6 +25,7 @@ bool IsMove(const char* verb) {
 }  // namespace
 
 EventQueue::~EventQueue() {
+  if (TheSoundSystem) TheSoundSystem->ForgetQueue(this);  // no notice may reach a deleted queue
   ClearEvents();
   DestroyMoviePlayer(movie);
   movie = nullptr;

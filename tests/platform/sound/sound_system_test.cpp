@@ -227,6 +227,20 @@ TEST_F(SoundSystemTest, ConvertedTwinIsPreferred) {
   EXPECT_FLOAT_EQ(RenderSound(1)[0], 0.125f);
 }
 
+TEST_F(SoundSystemTest, ADeletedQueueIsNotNotified) {
+  WriteTone("sounds/voice.wav", 300);
+  auto* queue = new EventQueue;
+  RunSoundEvent(*queue);
+  ASSERT_EQ(sound_->Play("sounds\\voice.wav", 0, -1, queue), 1);
+  ASSERT_EQ(sound_->Play("sounds\\voice.wav", 0, 0, queue), 1);
+  delete queue;  // a conversation or a character goes with its location
+  EXPECT_EQ(FramesWhilePlaying("voice"), 300u);
+  sound_->Update(0.1f);
+  EXPECT_EQ(FramesWhilePlaying("voice"), 300u);
+  sound_->Update(0.1f);
+  EXPECT_TRUE(sound_->Channel(0).requests.empty());
+}
+
 TEST_F(SoundSystemTest, LostBufferEndsTheSoundAtTheNextUpdate) {
   WriteTone("sounds/long.wav", 20000);
   EventQueue queue;

@@ -42,6 +42,20 @@ RecordingObject::RecordingObject(TypeTag tag, std::uint32_t flags, bool layered)
   saveFlags = flags;
 }
 
+std::vector<std::string>* RecordingObject::callLog = nullptr;
+
+void RecordingObject::RenderBackground() {
+  if (callLog) callLog->push_back(std::string("back ") + name);
+}
+
+void RecordingObject::Render() {
+  if (callLog) callLog->push_back(std::string("draw ") + name);
+}
+
+void RecordingObject::Update(float) {
+  if (callLog) callLog->push_back(std::string("update ") + name);
+}
+
 int RecordingObject::SetName(const char* newName) {
   ++setNameCalls;
   nameGiven = newName;

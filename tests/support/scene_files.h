@@ -36,6 +36,12 @@ class RecordingObject : public SceneObject {
   void Save(std::FILE* file) override;
   int HitTest(std::int16_t, std::int16_t) override { return hitAll; }
   int IsCharacter() override { return character || SceneObject::IsCharacter(); }
+  void RenderBackground() override;
+  void Render() override;
+  void Update(float dt) override;
+
+  // Every draw and update call of every recording object, as "back <name>", "draw <name>", "update <name>".
+  static std::vector<std::string>* callLog;
 
   int setNameCalls = 0;
   std::string nameGiven;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/settings.h"
 #include "host/granny/camera.h"
 #include "scene/object_sound.h"
 #include "platform/copy_text.h"

@@ -25,11 +25,15 @@ std::int16_t LocationEntryCount = 0;
 Scene* LocationEntryScene = nullptr;
 
 namespace {
+int locationShownFlag = 0;
+}
+
+int LocationShown() { return locationShownFlag; }
+void SetLocationShown(int shown) { locationShownFlag = shown; }
+
+namespace {
 
 constexpr long kEntrySize = 258;
-
-// Whether a location has been shown since start-up or the last return to the title.
-bool LocationShown() { return false; }
 
 void LowerCase(char* text) {
   for (; *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));

@@ -17,6 +17,12 @@ extern std::int16_t NextLocationEntry;
 extern std::int16_t LocationEntryCount;
 extern Scene* LocationEntryScene;
 
+// Whether a location has been shown since start-up or the last return to the title: while it has
+// not, a location loads without loading screen and closing fade. The interface keeps this flag;
+// until the interface exists, it is kept here (cleared at start, set when a location completes).
+int LocationShown();
+void SetLocationShown(int shown);
+
 // Each returns the load's progress, 0 to 100.
 std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName);
 std::int16_t LoadNextScene(const char* name);

@@ -14,6 +14,7 @@
 #include "scene/record_io.h"
 #include "scene/scene_object.h"
 #include "scene/type_tag.h"
+#include "script/event_queue.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void Scene::Deactivate() {
 void Scene::RunEntryEvent() {
   for (const SceneEventRule& rule : eventRules) {
     if (EvalCondition(rule.condition)) {
+      if (TheEventQueue) TheEventQueue->QueueEvents(rule.command, nullptr, 0);
       return;
     }
   }

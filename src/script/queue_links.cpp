@@ -1,13 +1,17 @@
 #include "script/queue_links.h"
 
+#include <cstdlib>
+
 #include "scene/location.h"
 #include "scene/scene.h"
+#include "scene/scene_object.h"
 
 SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
-void FinishLocationEvent(EventQueue& queue, const EventRecord& /*event*/) {
-  // Interface: hide the loading percentage. Locations: enter the entry scene with the entry index
-  // atoi(event.arg2). Interface: set locationShown.
+void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
+  // Interface: hide the loading percentage.
+  FinishLocationLoad(static_cast<std::int16_t>(std::atoi(event.arg2)));
+  SetLocationShown(1);
   queue.actor = nullptr;
   queue.owner = nullptr;
   // Main loop: ResetFrameClock, so the loading time does not count as game time.
@@ -18,17 +22,23 @@ void FinishMovieEvent(EventQueue& queue) {
   queue.movie = nullptr;
 }
 
-void FinishSceneEvent(EventQueue& /*queue*/) {
-  // Scenes: when an actor and a current scene exist, the new scene's object whose name contains
-  // the actor's name becomes the actor; none found leaves it unchanged.
+void FinishSceneEvent(EventQueue& queue) {
+  // The character of the same name in the new scene takes over the character verbs.
+  if (!queue.actor || !TheCurrentScene) return;
+  if (SceneObject* same = TheCurrentScene->FindObject(queue.actor->name, 1, 0)) queue.actor = same;
 }
 
 void ResumeIdleScripts(EventQueue& /*queue*/) {
   // Characters: owner and actor that are non-player characters ('NPCX') resume their idle scripts.
 }
 
-void PollLocationEvent(EventQueue& /*queue*/) {
-  // Locations: load the next scene file, show the progress, and at 100 start the closing timer.
+void PollLocationEvent(EventQueue& queue) {
+  // Interface: with loading screens, nothing happens while a fade runs.
+  const std::int16_t progress = LoadNextScene(queue.current->arg1);
+  // Interface: show the progress.
+  if (progress < 100) return;
+  // Interface: with loading screens, a fade to black starts.
+  queue.timer = LocationShown() ? 0.75f : 0.01f;
 }
 
 void PollMovieEvent(EventQueue& /*queue*/) {

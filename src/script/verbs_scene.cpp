@@ -1,8 +1,17 @@
 // Locations, scenes, the camera and lights.
-#include "script/verbs.h"
+#include <cstdint>
+#include <cstdlib>
 
 #include "scene/location.h"
 #include "scene/scene.h"
+#include "script/verbs.h"
+
+namespace {
+
+// A number word of the "scene" verb: 1 when the word is empty.
+std::int16_t NumberOrOne(const char* word) { return static_cast<std::int16_t>(word[0] ? std::atoi(word) : 1); }
+
+}  // namespace
 
 void VerbConvert(EventQueue& queue, const EventRecord& event) {
   if (TheCurrentScene) TheCurrentScene->camera.Convert(1);
@@ -14,17 +23,25 @@ void VerbLight(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbLocation(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  const std::int16_t progress = BeginLocationLoad(event.arg1, event.arg3, event.arg4);
+  if (progress >= 100) {
+    CompleteAtOnce(queue, event);
+    return;
+  }
+  // Interface: show the progress. The queue's poll loads the rest, one scene file per frame.
 }
 
 void VerbScene(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  SwitchScene(event.arg1, NumberOrOne(event.arg2), NumberOrOne(event.arg3));
+  CompleteAtOnce(queue, event);
 }
 
 void VerbUpdate(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheCurrentScene) TheCurrentScene->RefreshAll();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbUpdatemusic(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheCurrentScene) TheCurrentScene->UpdateMusic();
+  CompleteAtOnce(queue, event);
 }

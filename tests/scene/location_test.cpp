@@ -1,0 +1,296 @@
+// Locations: location files, entry choice, chapters, loading screens through the real event
+// queue frame by frame, scene switching and shutting down in the middle of a load.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "scene/location.h"
+#include "scene/scene.h"
+#include "script/event_queue.h"
+#include "support/scene_files.h"
+
+namespace {
+
+class Locations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestObjectClasses();
+    SetLocationShown(0);
+    TheEventQueue = new EventQueue;
+  }
+  void TearDown() override {
+    DeleteAllScenes();
+    delete TheEventQueue;
+    TheEventQueue = nullptr;
+  }
+  // A scene file holding its name, an optional entry rule and one character named hero.
+  void WriteScene(const std::string& path, const char* name, const char* entryCommand = nullptr) {
+    SceneFileWriter w(dir.Prepare(path));
+    w.Name(name);
+    if (entryCommand) w.Events({{"1", entryCommand}});
+    RecordingObject hero(kTagPlayer, 15);
+    std::strcpy(hero.name, "chars\\hero");
+    w.Object(hero).Done();
+  }
+  void WriteLocation(const char* name, const std::vector<std::pair<std::int16_t, std::string>>& entries) {
+    WriteLocationFile(dir.Prepare(std::string("scenes\\") + name + ".loc"), entries);
+  }
+  // Loads a location by the direct calls and enters it.
+  void LoadWhole(const char* name, const char* entrySceneName = "", std::int16_t entryIndex = 1) {
+    std::int16_t progress = BeginLocationLoad(name, "", entrySceneName);
+    for (int guard = 0; progress < 100 && guard < 100; ++guard) progress = LoadNextScene(name);
+    FinishLocationLoad(entryIndex);
+  }
+  std::vector<std::string> LoadedNames() {
+    std::vector<std::string> names;
+    for (Scene* s : TheLoadedScenes) names.push_back(s->name);
+    return names;
+  }
+  std::string CurrentVerb() { return TheEventQueue->current ? TheEventQueue->current->verb : ""; }
+
+  TempDataDir dir;
+};
+
+TEST_F(Locations, AOneEntryLocationCompletesInsideBeginLocationLoad) {
+  WriteScene("scenes\\solo.dk4", "Solo");
+  WriteLocation("solo", {{0, "scenes\\solo.dk4"}});
+  EXPECT_EQ(BeginLocationLoad("solo", "", ""), 100);
+  EXPECT_EQ(LoadedNames(), std::vector<std::string>{"Solo"});
+  EXPECT_EQ(TheLocationLoadInProgress, 1);
+  EXPECT_STREQ(TheLocationName, "solo");
+
+  // Through the queue the event completes in its first update and enters the scene.
+  TheEventQueue->AddEvent("location", "solo", "2");
+  TheEventQueue->Update(0.01f);
+  EXPECT_TRUE(TheEventQueue->pending.empty());
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "Solo");
+  EXPECT_EQ(TheCurrentScene->entryIndex, 2);
+  EXPECT_EQ(TheCurrentScene->entered, 1);
+  EXPECT_EQ(TheLocationLoadInProgress, 0);
+  EXPECT_EQ(LocationShown(), 1);
+}
+
+TEST_F(Locations, TheEntrySceneComesFromTheEntryNameOrTheLastDefaultFlag) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteScene("scenes\\c.dk4", "C");
+  WriteLocation("abc", {{1, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}, {1, "scenes\\c.dk4"}});
+  WriteLocation("none", {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}, {0, "scenes\\c.dk4"}});
+  struct Case {
+    const char* location;
+    const char* entryName;
+    const char* want;
+  };
+  for (Case c : {Case{"abc", "", "C"}, Case{"abc", "b", "B"}, Case{"abc", "B.DK4", "B"}, Case{"none", "zzz", "A"},
+                 Case{"none", "", "A"}, Case{"abc", "zzz", "A"}}) {
+    LoadWhole(c.location, c.entryName, 4);
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_NE(TheCurrentScene, nullptr);
+    EXPECT_STREQ(TheCurrentScene->name, c.want) << c.location << " / " << c.entryName;
+    EXPECT_EQ(TheCurrentScene->entryIndex, 4);
+  }
+}
+
+TEST_F(Locations, AStarBeforeAPathIsNotPartOfTheFileNameButOfTheEntryTest) {
+  WriteScene("scenes\\x.dk4", "X");
+  WriteScene("scenes\\y.dk4", "Y");
+  WriteLocation("star", {{0, "scenes\\y.dk4"}, {0, "*scenes\\x.dk4"}});
+  LoadWhole("star", "*scenes");
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Y", "X"}));
+  EXPECT_STREQ(TheCurrentScene->name, "X");
+}
+
+TEST_F(Locations, InventoryEntriesCountForProgressButAreNoScenes) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteLocation("inv", {{0, "scenes\\a.dk4"}, {0, "elements\\INVENTORY\\layout.dk4"}, {0, "scenes\\b.dk4"}});
+  EXPECT_EQ(BeginLocationLoad("inv", "", ""), 0);
+  EXPECT_EQ(LoadNextScene("inv"), 33);
+  EXPECT_EQ(LoadNextScene("inv"), 66);
+  EXPECT_EQ(LoadNextScene("inv"), 100);
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(Locations, MissingFilesGiveEmptyScenesOrAnEmptyLocation) {
+  WriteLocation("holes", {{0, "scenes\\gone.dk4"}, {1, "scenes\\also_gone.dk4"}});
+  LoadWhole("holes");
+  EXPECT_EQ(TheLoadedScenes.size(), 2u);
+  EXPECT_EQ(TheCurrentScene, TheLoadedScenes.back());
+
+  EXPECT_EQ(BeginLocationLoad("nowhere", "", ""), 100);
+  EXPECT_TRUE(TheLoadedScenes.empty());
+  FinishLocationLoad(1);
+  EXPECT_EQ(TheCurrentScene, nullptr);
+}
+
+TEST_F(Locations, TheLocationFileOpensByItsOwnNameFirst) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteLocationFile(dir.Prepare("maps\\direct.loc"), {{0, "scenes\\a.dk4"}});
+  EXPECT_EQ(BeginLocationLoad("maps\\direct.loc", "", ""), 100);
+  EXPECT_EQ(LoadedNames(), std::vector<std::string>{"A"});
+}
+
+TEST_F(Locations, ChapterNumbersComeFromTheLocationName) {
+  struct Case {
+    const char* name;
+    std::int16_t chapter;
+  };
+  for (Case c : {Case{"Chapter3Pier", 3}, Case{"town", 0}, Case{"CHAPTER9end", 9}, Case{"chapter1chapter2", 2},
+                 Case{"chapter0", 0}}) {
+    BeginLocationLoad(c.name, "", "");
+    EXPECT_EQ(TheCurrentChapter, c.chapter) << c.name;
+  }
+}
+
+TEST_F(Locations, LocationNamesAreCutToTheirField) {
+  const std::string name(50, 'n');
+  BeginLocationLoad(name.c_str(), "", "");
+  EXPECT_EQ(std::strlen(TheLocationName), 31u);
+}
+
+TEST_F(Locations, TheFirstLocationLoadsWithoutALoadingScreenAndLaterOnesBehindOne) {
+  WriteScene("scenes\\a.dk4", "A", "wait 1");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteScene("scenes\\c.dk4", "C");
+  WriteScene("elements\\interface\\loading\\second.dk4", "Loading second");
+  WriteLocation("first", {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}, {0, "scenes\\c.dk4"}});
+  WriteLocation("second", {{0, "scenes\\b.dk4"}, {1, "scenes\\c.dk4"}});
+  const float dt = 0.005f;
+
+  // First location: one scene file per frame, nothing on screen, completion 0.01 s after the last.
+  TheEventQueue->AddEvent("location", "first");
+  std::vector<std::size_t> loaded;
+  for (int frame = 0; frame < 5; ++frame) {
+    TheEventQueue->Update(dt);
+    loaded.push_back(TheLoadedScenes.size());
+    EXPECT_EQ(TheCurrentScene, nullptr) << "frame " << frame;
+  }
+  EXPECT_EQ(loaded, (std::vector<std::size_t>{0, 1, 2, 3, 3}));
+  EXPECT_EQ(CurrentVerb(), "location");
+  TheEventQueue->Update(dt);  // the 0.01 s timer runs out
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "A");
+  EXPECT_EQ(TheCurrentScene->entryIndex, 0);
+  // Entering the scene queued its entry command.
+  ASSERT_EQ(TheEventQueue->pending.size(), 1u);
+  EXPECT_STREQ(TheEventQueue->pending.front().verb, "wait");
+  TheEventQueue->ClearEvents();
+
+  // Second location: its loading screen is current while the scenes load, then 0.75 s pass.
+  TheEventQueue->AddEvent("location", "second", "3");
+  TheEventQueue->Update(dt);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "Loading second");
+  EXPECT_TRUE(TheLoadedScenes.empty());
+  TheEventQueue->Update(dt);
+  TheEventQueue->Update(dt);
+  EXPECT_EQ(TheLoadedScenes.size(), 2u);
+  EXPECT_FLOAT_EQ(TheEventQueue->timer, 0.75f);
+  for (int frame = 0; frame < 2; ++frame) {
+    TheEventQueue->Update(0.3f);
+    EXPECT_STREQ(TheCurrentScene->name, "Loading second");
+  }
+  TheEventQueue->Update(0.3f);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "C");
+  EXPECT_EQ(TheCurrentScene->entryIndex, 3);
+  EXPECT_TRUE(TheEventQueue->pending.empty());
+}
+
+TEST_F(Locations, AMissingLoadingScreenFallsBackToTheFirstAndThenToNone) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteLocation("two", {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}});
+  SetLocationShown(1);
+  EXPECT_EQ(BeginLocationLoad("two", "", ""), 0);
+  EXPECT_EQ(TheCurrentScene, nullptr);
+
+  WriteScene("elements\\interface\\loading\\loading01.dk4", "Default loading");
+  WriteScene("elements\\interface\\loading\\custom.dk4", "Custom loading");
+  EXPECT_EQ(BeginLocationLoad("two", "", ""), 0);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "Default loading");
+  EXPECT_EQ(BeginLocationLoad("two", "custom", ""), 0);
+  EXPECT_STREQ(TheCurrentScene->name, "Custom loading");
+  EXPECT_EQ(TheCurrentScene->objects->objects.front()->active, 1u);
+}
+
+TEST_F(Locations, SwitchingScenesDeactivatesTheOldAndEntersTheNew) {
+  WriteScene("scenes\\hall.dk4", "Hall", "wait 2");
+  WriteScene("scenes\\yard.dk4", "Yard");
+  WriteLocation("house", {{1, "scenes\\hall.dk4"}, {0, "scenes\\yard.dk4"}});
+  LoadWhole("house");
+  Scene* hall = TheCurrentScene;
+  Scene* yard = TheLoadedScenes.back();
+  TheEventQueue->ClearEvents();
+
+  SwitchScene("cellar", 5, 0);
+  EXPECT_EQ(TheCurrentScene, hall);
+
+  // The verb reads empty words as 1, and its follow-up finds the actor again in the new scene.
+  SceneObject* oldHero = hall->objects->objects.front();
+  TheEventQueue->actor = oldHero;
+  TheEventQueue->AddEvent("scene", "YARD");
+  TheEventQueue->Update(0.01f);
+  EXPECT_EQ(TheCurrentScene, yard);
+  EXPECT_EQ(yard->entryIndex, 1);
+  EXPECT_EQ(yard->entered, 1);
+  EXPECT_EQ(hall->objects->objects.front()->active, 0u);
+  EXPECT_EQ(yard->objects->objects.front()->active, 1u);
+  EXPECT_EQ(TheEventQueue->actor, yard->objects->objects.front());
+
+  // Switching to the current scene enters it again: its entry rule runs once more.
+  SwitchScene("hall", 2, 0);
+  SwitchScene("hall", 3, 0);
+  EXPECT_EQ(hall->entryIndex, 3);
+  EXPECT_EQ(hall->entered, 0);
+  EXPECT_EQ(TheEventQueue->pending.size(), 2u);
+}
+
+TEST_F(Locations, ANewLocationDropsTheOldScenesAndAnUnfinishedLoadingScreen) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteScene("elements\\interface\\loading\\loading01.dk4", "Loading");
+  WriteLocation("two", {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}});
+  LoadWhole("two");
+  SetLocationShown(1);
+  BeginLocationLoad("two", "", "");
+  LoadNextScene("two");
+  // Begun again before it finished: the first loading screen and scene must not leak.
+  BeginLocationLoad("two", "", "");
+  EXPECT_TRUE(TheLoadedScenes.empty());
+  EXPECT_STREQ(TheCurrentScene->name, "Loading");
+}
+
+TEST_F(Locations, ShuttingDownInTheMiddleOfALoadDeletesEverythingOnce) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteScene("scenes\\c.dk4", "C");
+  WriteScene("elements\\interface\\loading\\loading01.dk4", "Loading");
+  WriteLocation("three", {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}, {0, "scenes\\c.dk4"}});
+  SetLocationShown(1);
+  TheEventQueue->AddEvent("location", "three");
+  TheEventQueue->Update(0.01f);
+  TheEventQueue->Update(0.01f);
+  ASSERT_EQ(TheLoadedScenes.size(), 1u);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  DeleteAllScenes();
+  EXPECT_TRUE(TheLoadedScenes.empty());
+  EXPECT_EQ(TheCurrentScene, nullptr);
+  EXPECT_EQ(TheSceneBeingLoaded, nullptr);
+  // Shutting down again finds nothing left.
+  DeleteAllScenes();
+}
+
+TEST_F(Locations, ResetAfterRestoreVisitsEveryLoadedScene) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteLocation("one", {{0, "scenes\\a.dk4"}});
+  LoadWhole("one");
+  ResetScenesAfterRestore();
+  EXPECT_EQ(TheLoadedScenes.size(), 1u);
+}
+
+}  // namespace

@@ -13,7 +13,18 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 
-bool RectHasNoArea(const RECT& rect) { return rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0; }
+namespace {
+
+// Truncates toward zero; values a damaged file puts out of range (or NaN) give 0.
+LONG TruncateToLong(float value) {
+  if (!(value > -2147483520.0f && value < 2147483520.0f)) return 0;
+  return static_cast<LONG>(value);
+}
+
+}  // namespace
+
+// Compared rather than subtracted: stored rectangles may hold any 32-bit values.
+bool RectHasNoArea(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 SceneObject::SceneObject() {
   std::memset(&worldMatrix, 0, sizeof worldMatrix);
@@ -124,8 +135,8 @@ void SceneObject::AnchorRect() {
   screenRect = loadedRect;
   float window[3] = {0, 0, 0};
   GrannyWorldSpaceToWindowSpace(&TheCurrentScene->camera.camera, 800, 600, position, window);
-  anchorOffset.x = static_cast<LONG>(window[0] - static_cast<float>(screenRect.left));
-  anchorOffset.y = static_cast<LONG>((599.0f - window[1]) - static_cast<float>(screenRect.top));
+  anchorOffset.x = TruncateToLong(window[0] - static_cast<float>(screenRect.left));
+  anchorOffset.y = TruncateToLong((599.0f - window[1]) - static_cast<float>(screenRect.top));
 }
 
 int SceneObject::IsCharacter() { return ContainsNoCase(name, "hobbard.tga") ? 1 : 0; }

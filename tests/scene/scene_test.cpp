@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/granny/camera.h"
+#include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
 #include "support/scene_files.h"
@@ -124,6 +126,25 @@ TEST_F(SceneObjects, EmptyRectanglesContainNothing) {
   EXPECT_TRUE(o->ContainsPoint(0, 0));
   o->SetActive(0);
   EXPECT_FALSE(o->ContainsPoint(0, 0));
+}
+
+TEST_F(SceneObjects, AnchoringKeepsTheRectangleAtItsOffsetFromTheProjectedPosition) {
+  RecordingObject* o = Add("statue", kTagTestModel);
+  o->position[0] = 100;
+  o->loadedRect = {300, 200, 400, 350};
+  o->screenRect = {0, 0, 1, 1};
+  TheCurrentScene = &scene;
+  o->AnchorRect();
+  TheCurrentScene = nullptr;
+  float window[3];
+  GrannyWorldSpaceToWindowSpace(&scene.camera.camera, 800, 600, o->position, window);
+  EXPECT_EQ(o->screenRect.left, 300);
+  EXPECT_EQ(o->screenRect.bottom, 350);
+  EXPECT_EQ(o->anchorOffset.x, static_cast<LONG>(window[0] - 300));
+  EXPECT_EQ(o->anchorOffset.y, static_cast<LONG>(599 - window[1] - 200));
+  // Right of the screen centre, where the rectangle starts, and rows counted downward.
+  EXPECT_GT(window[0], 400);
+  EXPECT_NEAR(599 - window[1], 300, 2);
 }
 
 TEST_F(SceneObjects, FindObjectCountsMatchesFromOneAndFiltersByTag) {

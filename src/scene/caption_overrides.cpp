@@ -7,7 +7,7 @@
 #include "platform/copy_text.h"
 #include "platform/names.h"
 #include "platform/text_file.h"
-#include "scene/pending_services.h"
+#include "script/condition.h"
 
 std::vector<CaptionOverride> TheCaptionOverrides;
 

@@ -9,7 +9,7 @@
 #include "platform/copy_text.h"
 #include "platform/names.h"
 #include "platform/text_file.h"
-#include "scene/pending_services.h"
+#include "script/condition.h"
 #include "scene/record_io.h"
 #include "scene/scene.h"
 

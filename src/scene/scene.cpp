@@ -10,11 +10,12 @@
 #include "platform/names.h"
 #include "platform/sound_system.h"
 #include "platform/text_file.h"
-#include "scene/pending_services.h"
+#include "script/condition.h"
 #include "scene/record_io.h"
 #include "scene/scene_object.h"
 #include "scene/type_tag.h"
 #include "script/event_queue.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ void Scene::Activate() {
   camera.SetActive(1);
   for (SceneObject* object : objects->objects) object->SetActive(1);
   UpdateMusic();
+  // A saved game waiting to be applied puts the characters in place itself.
+  if (TheGameState && TheGameState->loadPending) return;
   RunEntryEvent();
 }
 

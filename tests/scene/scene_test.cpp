@@ -9,6 +9,8 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
+#include "script/event_queue.h"
+#include "state/game_state.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -189,6 +191,23 @@ TEST_F(SceneObjects, ThePlayerIsTheFirstDefaultPlayerCharacter) {
   RecordingObject* painted = Add("painted", kTagTestPicture);
   painted->isDefaultPlayer = 1;
   EXPECT_EQ(scene.GetPlayer(), hero);
+}
+
+TEST_F(SceneObjects, EnteringQueuesTheFirstHoldingEntryRuleUnlessASavedGameWaits) {
+  GameState state;
+  EventQueue queue;
+  TheEventQueue = &queue;
+  scene.eventRules = {{"tag never", "wait 1"}, {"!demo", "wait 2,wait 3"}, {"", "wait 4"}};
+  scene.Activate();
+  ASSERT_EQ(queue.pending.size(), 2u);
+  EXPECT_STREQ(queue.pending.front().arg1, "2");
+  EXPECT_STREQ(queue.pending.back().arg1, "3");
+  queue.ClearEvents();
+  state.loadPending = 1;
+  scene.Deactivate();
+  scene.Activate();
+  EXPECT_TRUE(queue.pending.empty());
+  TheEventQueue = nullptr;
 }
 
 TEST_F(SceneObjects, WantsMusicComparesWholeFileNamesIgnoringCase) {

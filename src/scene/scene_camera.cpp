@@ -1,10 +1,10 @@
 #include "scene/scene_camera.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/names.h"
 #include "scene/location.h"
+#include "scene/record_io.h"
 #include "scene/scene.h"
 #include "state/game_state.h"
 
@@ -13,30 +13,6 @@ namespace {
 constexpr float kWindowWidth = 800.0f;
 constexpr float kWindowHeight = 600.0f;
 constexpr int kBodyFields = 20;
-
-bool ReadBytes(std::FILE* file, void* out, std::size_t size) { return std::fread(out, 1, size, file) == size; }
-
-bool ReadU16(std::FILE* file, std::uint16_t* value) {
-  unsigned char b[2];
-  if (!ReadBytes(file, b, 2)) return false;
-  *value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-  return true;
-}
-
-bool ReadI16(std::FILE* file, std::int16_t* value) {
-  std::uint16_t u;
-  if (!ReadU16(file, &u)) return false;
-  *value = static_cast<std::int16_t>(u);
-  return true;
-}
-
-bool ReadF32(std::FILE* file, float* value) {
-  unsigned char b[4];
-  if (!ReadBytes(file, b, 4)) return false;
-  std::uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-  std::memcpy(value, &u, 4);
-  return true;
-}
 
 // Cell bounds on each axis, in whole world units (computed wider than the 16-bit originals so a
 // damaged spacing cannot wrap).

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/dsound/dsound.h"
 #include "host/dsound/loopback.h"
 #include "support/sound_loopback.h"
@@ -103,6 +105,27 @@ TEST(DirectSoundDevice, OpenAlNullOutputOpens) {
   ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
   EXPECT_FALSE(DsoundLoopbackActive());
   EXPECT_EQ(ds->Release(), 0u);
+}
+
+TEST(DirectSoundDevice, OnARealOutputASoundPlaysInItsOwnTimeAndEnds) {
+  ::unsetenv("DK4_AUDIO");
+  ::setenv("ALSOFT_DRIVERS", "null", 1);  // OpenAL's output that plays to nowhere at the real pace
+  IDirectSound* ds = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+  ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+  WAVEFORMATEX format = Pcm(1, 16, 22050);
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, 2205 * 2, 0, &format};  // a tenth of a second
+  IDirectSoundBuffer* b = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  DWORD status = DSBSTATUS_PLAYING;
+  for (int waited = 0; waited < 500 && (status & DSBSTATUS_PLAYING); waited++) {
+    ::usleep(10000);
+    ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  }
+  EXPECT_EQ(status, 0u);
+  b->Release();
+  ds->Release();
 }
 
 TEST_F(LoopbackTest, PrimaryBufferNeedsPriorityForItsFormat) {

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "platform/copy_text.h"
-#include "platform/names.h"
 #include "platform/text_file.h"
-#include "script/condition.h"
 
 std::vector<CaptionOverride> TheCaptionOverrides;
 

@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "app/log.h"
+#include "host/granny/clock.h"
 #include "host/win32/files.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
-#include "platform/text_file.h"
-#include "script/condition.h"
 #include "scene/record_io.h"
 #include "scene/scene.h"
 
@@ -23,6 +22,7 @@ char LocationEntrySceneName[64] = "";
 std::int16_t NextLocationEntry = 0;
 std::int16_t LocationEntryCount = 0;
 Scene* LocationEntryScene = nullptr;
+granny_system_clock LocationLoadStartClock = {};
 
 namespace {
 int locationShownFlag = 0;
@@ -73,6 +73,7 @@ Scene* LoadLoadingScreen(const char* name, const char* loadingScreen) {
 std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName) {
   if (!name) name = "";
   CopyText(TheLocationName, name);
+  GrannyGetSystemSeconds(&LocationLoadStartClock);
   TheLocationLoadInProgress = 1;
 
   if (TheCurrentScene) TheCurrentScene->Deactivate();
@@ -146,7 +147,11 @@ std::int16_t LoadNextScene(const char* name) {
   ++NextLocationEntry;
   if (LocationEntryCount <= 0) return 100;
   const std::int16_t progress = static_cast<std::int16_t>(NextLocationEntry * 100 / LocationEntryCount);
-  if (progress >= 100) Log("Load took %g seconds", 0.0);
+  if (progress >= 100) {
+    granny_system_clock now;
+    GrannyGetSystemSeconds(&now);
+    Log("Load took %g seconds", static_cast<double>(GrannyGetSecondsElapsed(&LocationLoadStartClock, &now)));
+  }
   return progress;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <list>
 
+#include "host/granny/clock.h"
+
 class Scene;
 
 extern std::list<Scene*> TheLoadedScenes;  // owned, in location-file order
@@ -16,6 +18,7 @@ extern char LocationEntrySceneName[64];
 extern std::int16_t NextLocationEntry;
 extern std::int16_t LocationEntryCount;
 extern Scene* LocationEntryScene;
+extern granny_system_clock LocationLoadStartClock;
 
 // Whether a location has been shown since start-up or the last return to the title: while it has
 // not, a location loads without loading screen and closing fade. The interface keeps this flag;

@@ -1,11 +1,8 @@
 // Reading and writing the scene-object layer of an object record.
 #include <cstring>
 
-#include "scene/caption_overrides.h"
 #include "platform/copy_text.h"
-#include "platform/names.h"
-#include "platform/text_file.h"
-#include "script/condition.h"
+#include "scene/caption_overrides.h"
 #include "scene/record_io.h"
 #include "scene/scene_object.h"
 

@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "host/win32/files.h"
-#include "platform/copy_text.h"
 #include "platform/names.h"
 #include "platform/sound_system.h"
-#include "platform/text_file.h"
-#include "script/condition.h"
 #include "scene/record_io.h"
 #include "scene/scene_object.h"
 #include "scene/type_tag.h"
+#include "script/condition.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
 

@@ -4,14 +4,12 @@
 
 #include "app/settings.h"
 #include "host/granny/camera.h"
-#include "scene/object_sound.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
-#include "platform/text_file.h"
-#include "script/condition.h"
-#include "scene/record_io.h"
 #include "scene/location.h"
+#include "scene/object_sound.h"
 #include "scene/scene.h"
+#include "script/condition.h"
 
 namespace {
 

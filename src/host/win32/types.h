@@ -35,6 +35,13 @@ using HINSTANCE = ModuleObject*;
 using HMODULE = HINSTANCE;
 struct DeviceContextObject;
 using HDC = DeviceContextObject*;
+struct IconObject;
+using HICON = IconObject*;
+using HCURSOR = HICON;
+struct BrushObject;
+using HBRUSH = BrushObject*;
+struct MenuObject;
+using HMENU = MenuObject*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

@@ -1,0 +1,95 @@
+// The device's insides, shared by its source files: the GL context and targets, every state the
+// game can set, recorded state blocks and the test hooks' switches.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "host/d3d8/d3d8.h"
+#include "host/d3d8/gl.h"
+
+struct LightSlot {
+  D3DLIGHT8 light{};
+  bool enabled = false;
+};
+
+// Everything a state block can hold. Pointers are not counted references here; the device and
+// the blocks count them where they store them.
+struct DeviceStates {
+  DWORD render[kD3dRenderStateCount] = {};
+  DWORD stage[kD3dTextureStageCount][kD3dTextureStageStateCount] = {};
+  IDirect3DBaseTexture8* textures[kD3dTextureStageCount] = {};
+  D3DMATRIX world{}, view{}, projection{};
+  D3DVIEWPORT8 viewport{};
+  D3DMATERIAL8 material{};
+  DWORD vertexShader = 0;
+  DWORD pixelShader = 0;
+  std::map<DWORD, LightSlot> lights;
+  IDirect3DVertexBuffer8* stream = nullptr;
+  UINT streamStride = 0;
+  IDirect3DIndexBuffer8* indices = nullptr;
+  UINT baseVertex = 0;
+};
+
+// Which states a block holds.
+struct StateMask {
+  bool render[kD3dRenderStateCount] = {};
+  bool stage[kD3dTextureStageCount][kD3dTextureStageStateCount] = {};
+  bool textures[kD3dTextureStageCount] = {};
+  bool world = false, view = false, projection = false, viewport = false, material = false;
+  bool vertexShader = false, pixelShader = false, stream = false, indices = false;
+  std::map<DWORD, bool> lights;  // index -> light record recorded (enable is recorded with it)
+};
+
+struct StateBlock {
+  StateMask mask;
+  DeviceStates values;
+};
+
+enum class LossState { Operational, Lost, Resettable };
+
+struct DeviceCore {
+  IDirect3DDevice8* self = nullptr;
+  SDL_Window* window = nullptr;
+  bool ownsWindow = false;
+  SDL_GLContext context = nullptr;
+  D3DPRESENT_PARAMETERS params{};
+  int width = 800, height = 600;
+  D3DCAPS8 caps{};
+
+  GLuint backFbo = 0, backColor = 0, backDepth = 0;
+  GLuint frontFbo = 0, frontColor = 0;
+  bool presentedOnce = false;
+  IDirect3DSurface8* backBuffer = nullptr;
+
+  bool inScene = false;
+  LossState loss = LossState::Operational;
+  int failResets = 0;
+  int resets = 0;
+  int drawCalls = 0;
+  int presents = 0;
+
+  DeviceStates state;
+  StateBlock* recording = nullptr;
+  std::map<DWORD, std::unique_ptr<StateBlock>> blocks;
+  DWORD nextBlock = 1;
+
+  std::unordered_set<IDirect3DResource8*> resources;
+  std::vector<float> scratch;  // vertices converted for drawing
+
+  ~DeviceCore();
+};
+
+// Defaults of every state, as a fresh or reset device has them.
+void SetDefaultStates(DeviceStates& states, int width, int height);
+// Counted references held in a state set.
+void AddStateReferences(DeviceStates& states);
+void ReleaseStateReferences(DeviceStates& states);
+
+// Creates the GL context and targets; false on failure.
+bool CreateGlTargets(DeviceCore& core);
+void DestroyGlTargets(DeviceCore& core);
+// Reads a framebuffer's colour into A8R8G8B8 rows from the top.
+std::vector<std::uint32_t> ReadFramebuffer(DeviceCore& core, GLuint fbo);

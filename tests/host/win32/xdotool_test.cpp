@@ -1,0 +1,53 @@
+// Alt+F4 typed on the X server (not pushed into SDL) closes the window through the default handling.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "host/win32/window.h"
+
+namespace {
+
+bool g_destroyed = false;
+bool g_sawAltF4 = false;
+
+LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) g_destroyed = true;
+  if (message == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4)) g_sawAltF4 = true;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(RealKeyboard, AltF4FromTheXServerDestroysTheWindow) {
+  if (std::getenv("DISPLAY") == nullptr || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs an X display and xdotool";
+  setenv("DK4_WINDOWED", "1", 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "DKClass";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "DKClass", "dk4-xdotool-test", WS_VISIBLE | WS_SYSMENU, 0, 0, 808, 627, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  MSG m;
+  auto pump = [&] {
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  };
+  // Let the window be mapped, then put the pointer over it so it gets the keys without a window manager.
+  for (int i = 0; i < 20; ++i) {
+    pump();
+    Sleep(10);
+  }
+  ASSERT_EQ(std::system("xdotool search --name dk4-xdotool-test windowfocus --sync mousemove --window %1 400 300 "
+                        "key alt+F4 >/dev/null 2>&1"),
+            0);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!g_destroyed && std::chrono::steady_clock::now() < until) {
+    pump();
+    Sleep(5);
+  }
+  EXPECT_TRUE(g_sawAltF4);
+  EXPECT_TRUE(g_destroyed);
+}
+
+}  // namespace

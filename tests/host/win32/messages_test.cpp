@@ -114,11 +114,16 @@ TEST_F(WindowMessages, ScaledAndLetterboxedWindowStillReportsImagePixels) {
     SCOPED_TRACE(testing::Message() << c.clientWidth << "x" << c.clientHeight << " at " << c.x << "," << c.y);
     ASSERT_TRUE(SetWindowPos(window_, nullptr, 0, 0, c.clientWidth + 2 * frame, c.clientHeight + caption + 2 * frame,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    // Let the X server's own events about the resize come in first (a pointer crossing may add moves).
+    for (int i = 0; i < 5; ++i) {
+      Sleep(10);
+      Drain();
+    }
     g_seen.clear();
     Motion(c.x, c.y);
     Drain();
     auto moves = Seen(WM_MOUSEMOVE);
-    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_GE(moves.size(), 1u);
     EXPECT_EQ(static_cast<SHORT>(LOWORD(moves[0].lParam)), c.imageX);
     EXPECT_EQ(static_cast<SHORT>(HIWORD(moves[0].lParam)), c.imageY);
   }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/win32/window.h"
 
 namespace {
@@ -26,21 +28,31 @@ TEST(RealKeyboard, AltF4FromTheXServerDestroysTheWindow) {
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = "DKClass";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "DKClass", "dk4-xdotool-test", WS_VISIBLE | WS_SYSMENU, 0, 0, 808, 627, nullptr,
+  std::string title = "dk4-xdotool-" + std::to_string(::getpid());
+  HWND window = CreateWindowExA(0, "DKClass", title.c_str(), WS_VISIBLE | WS_SYSMENU, 0, 0, 808, 627, nullptr,
                                 nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   MSG m;
   auto pump = [&] {
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
   };
-  // Let the window be mapped, then put the pointer over it so it gets the keys without a window manager.
+  // Let the window be mapped; the keys are sent to it directly, so other windows cannot take them.
   for (int i = 0; i < 20; ++i) {
     pump();
     Sleep(10);
   }
-  ASSERT_EQ(std::system("xdotool search --name dk4-xdotool-test windowfocus --sync mousemove --window %1 400 300 "
-                        "key alt+F4 >/dev/null 2>&1"),
-            0);
+  std::string command = "xdotool search --sync --name '^" + title +
+                        "$' key --window %1 alt+F4 >/dev/null 2>&1";
+  // Under load the window may not be found at once: try again a few times.
+  bool sent = false;
+  for (int attempt = 0; attempt < 20 && !sent; ++attempt) {
+    sent = std::system(command.c_str()) == 0;
+    if (!sent) {
+      pump();
+      Sleep(50);
+    }
+  }
+  ASSERT_TRUE(sent);
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!g_destroyed && std::chrono::steady_clock::now() < until) {
     pump();

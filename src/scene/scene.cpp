@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/win32/files.h"
+#include "host/win32/window.h"
 #include "platform/names.h"
 #include "platform/sound_system.h"
 #include "scene/record_io.h"
@@ -136,7 +137,7 @@ SceneObject* Scene::PickObject(std::int16_t x, std::int16_t y, std::int16_t n, i
   int counter = 0;
   for (int i = count - 1; i >= 0; --i) {
     SceneObject* object = drawn[i];
-    if (!RectHasNoArea(object->screenRect) || !object->IsCharacter() || !object->HitTest(x, y)) continue;
+    if (!IsRectEmpty(&object->screenRect) || !object->IsCharacter() || !object->HitTest(x, y)) continue;
     if (!includeAll && (object == player || !object->HasEvents())) continue;
     if (counter == n) return object;
     ++counter;

@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "host/granny/camera.h"
+#include "host/win32/window.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
 #include "scene/location.h"
@@ -21,8 +22,6 @@ LONG TruncateToLong(float value) {
 
 }  // namespace
 
-// Compared rather than subtracted: stored rectangles may hold any 32-bit values.
-bool RectHasNoArea(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 SceneObject::SceneObject() {
   std::memset(&worldMatrix, 0, sizeof worldMatrix);
@@ -49,7 +48,7 @@ int SceneObject::OnKey(std::uint32_t, std::uint32_t) { return 0; }
 int SceneObject::HitTest(std::int16_t, std::int16_t) { return 0; }
 
 int SceneObject::ContainsPoint(std::int16_t x, std::int16_t y) {
-  if (RectHasNoArea(screenRect) || !IsVisible()) return 0;
+  if (IsRectEmpty(&screenRect) || !IsVisible()) return 0;
   return x >= screenRect.left && x < screenRect.right && y >= screenRect.top && y < screenRect.bottom;
 }
 
@@ -128,7 +127,7 @@ void SceneObject::Show() {
 void SceneObject::Init() {}
 
 void SceneObject::AnchorRect() {
-  if (RectHasNoArea(loadedRect)) return;
+  if (IsRectEmpty(&loadedRect)) return;
   if (!TheCurrentScene) return;
   screenRect = loadedRect;
   float window[3] = {0, 0, 0};

@@ -7,7 +7,7 @@
 #include <list>
 #include <memory>
 
-#include "host/d3d8/d3d8types.h"
+#include "host/d3d8/d3d8.h"
 #include "host/win32/types.h"
 #include "scene/type_tag.h"
 
@@ -22,15 +22,6 @@ struct ObjectCaptionRule {
 struct ObjectEventRule {
   char condition[256] = "";
   char events[256] = "";
-};
-
-// Same layout as the device's material: four colours (r, g, b, a) and the specular power.
-struct ObjectMaterial {
-  D3DCOLORVALUE Diffuse;
-  D3DCOLORVALUE Ambient;
-  D3DCOLORVALUE Specular;
-  D3DCOLORVALUE Emissive;
-  float Power;
 };
 
 // Optional groups of the stored record, chosen by each class's save flags.
@@ -82,7 +73,7 @@ class SceneObject {
   float rotation[3] = {0, 0, 0};
   float position[3] = {0, 0, 0};
   D3DMATRIX worldMatrix;
-  ObjectMaterial material;
+  D3DMATERIAL8 material;
   float sortDepth = 0;
   char name[256] = "";
   char defaultCaption[256] = "";
@@ -115,6 +106,3 @@ class SceneObject {
   std::uint32_t ambientSoundMode = 0;
   std::int16_t soundFrame = 0;
 };
-
-// Whether a rectangle has no area (its width or height is not positive).
-bool RectHasNoArea(const RECT& rect);

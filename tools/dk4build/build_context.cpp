@@ -1,0 +1,32 @@
+#include "dk4build/build_context.h"
+
+#include <cstdio>
+#include <fstream>
+
+std::filesystem::path BuildContext::Output(const std::string& dataPath) const {
+  std::string p = dataPath;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  std::filesystem::path out = outputDir / p;
+  std::filesystem::create_directories(out.parent_path());
+  return out;
+}
+
+void BuildContext::Error(const std::string& what) {
+  std::fprintf(stderr, "dk4build: %s\n", what.c_str());
+  ++errors;
+}
+
+Json ReadJsonFile(BuildContext& ctx, const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) {
+    ctx.Error("cannot read " + path.string());
+    return nullptr;
+  }
+  Json j = Json::parse(in, nullptr, false, true);
+  if (j.is_discarded()) {
+    ctx.Error("not valid JSON: " + path.string());
+    return nullptr;
+  }
+  return j;
+}

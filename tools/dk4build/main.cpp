@@ -1,0 +1,37 @@
+// dk4build SOURCE_DIR OUTPUT_DIR: writes the demo game's data from its readable sources.
+// SOURCE_DIR holds game.json, whose sections name everything to build.
+#include <cstdio>
+
+#include "dk4build/build_context.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: dk4build SOURCE_DIR OUTPUT_DIR\n");
+    return 2;
+  }
+  BuildContext ctx;
+  ctx.sourceDir = argv[1];
+  ctx.outputDir = argv[2];
+  std::filesystem::create_directories(ctx.outputDir);
+
+  Json manifest = ReadJsonFile(ctx, ctx.Source("game.json"));
+  if (manifest.is_null()) return 1;
+  auto section = [&](const char* name) { return manifest.contains(name) ? manifest[name] : Json::array(); };
+  try {
+    BuildTexts(ctx, section("texts"));
+    BuildFonts(ctx, section("fonts"));
+    BuildPictures(ctx, section("pictures"));
+    BuildSounds(ctx, section("sounds"));
+    BuildMovies(ctx, section("movies"));
+    BuildScenes(ctx, section("scenes"));
+    BuildLocations(ctx, section("locations"));
+  } catch (const Json::exception& e) {
+    // A source value of the wrong kind (a text where a number belongs, a short array).
+    ctx.Error(std::string("bad source value: ") + e.what());
+  }
+  if (ctx.errors) {
+    std::fprintf(stderr, "dk4build: %d error(s)\n", ctx.errors);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,8 @@
+// Sets a scene object's stored fields from its source description.
+#pragma once
+
+#include "dk4build/build_context.h"
+
+class SceneObject;
+
+void SetObjectFields(SceneObject& object, const Json& source);

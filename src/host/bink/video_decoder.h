@@ -1,0 +1,62 @@
+// FFmpeg behind the video stand-in: demuxing, decoding video into BGRA frames and sound into
+// 16-bit interleaved PCM.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+struct SwrContext;
+
+class VideoDecoder {
+ public:
+  // Receives decoded sound: interleaved 16-bit samples, `frames` frames of channels() samples.
+  using SoundSink = std::function<void(const std::int16_t* samples, int frames)>;
+
+  ~VideoDecoder();
+  // Opens the file and counts its video frames; false when it holds no decodable video.
+  bool Open(const std::string& path);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::uint32_t frameCount() const { return frameCount_; }
+  double frameRate() const { return frameRate_; }
+  bool hasSound() const { return audioStream_ >= 0; }
+  int soundRate() const { return soundRate_; }
+  int soundChannels() const { return soundChannels_; }
+  void SetSoundSink(SoundSink sink) { sink_ = std::move(sink); }
+
+  // Decodes the next video frame into bgra(); false when the video has none left.
+  bool DecodeNext();
+  // Back to the first frame.
+  void Rewind();
+  const std::vector<std::uint8_t>& bgra() const { return bgra_; }
+
+ private:
+  bool ReceiveVideoFrame();
+  void DecodeSoundPacket(AVPacket* packet);
+  void Close();
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* video_ = nullptr;
+  AVCodecContext* audio_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* sws_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  int videoStream_ = -1;
+  int audioStream_ = -1;
+  int width_ = 0, height_ = 0;
+  std::uint32_t frameCount_ = 0;
+  double frameRate_ = 25;
+  int soundRate_ = 0, soundChannels_ = 0;
+  bool videoFlushed_ = false;
+  std::vector<std::uint8_t> bgra_;
+  std::vector<std::int16_t> pcm_;
+  SoundSink sink_;
+};

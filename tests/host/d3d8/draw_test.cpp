@@ -411,6 +411,45 @@ TEST_F(Draw, PointSpritesAreSquaresOfThePointSize) {
   vb->Release();
 }
 
+TEST_F(Draw, TextQuadsModulateGlyphAlphaWithTheirColour) {
+  // A glyph sheet as the texture font makes it: white texels, coverage in the 4-bit alpha.
+  IDirect3DTexture8* glyphs = nullptr;
+  ASSERT_EQ(d_->CreateTexture(2, 1, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &glyphs), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(glyphs->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  WORD texels[2] = {0xFFFF, 0x0000};  // covered, empty
+  std::memcpy(lr.pBits, texels, sizeof texels);
+  glyphs->UnlockRect(0);
+  d_->SetTexture(0, glyphs);
+  d_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  d_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  d_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  d_->SetRenderState(D3DRS_ALPHAREF, 8);
+  d_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  d_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  d_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  d_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  d_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  struct V {
+    float x, y, z, rhw;
+    DWORD color;
+    float u, v;
+  };
+  const DWORD c = 0xFF78B4FF;
+  V quad[6] = {{9.5f, 29.5f, 0.9f, 1, c, 0, 1}, {9.5f, 9.5f, 0.9f, 1, c, 0, 0}, {49.5f, 29.5f, 0.9f, 1, c, 1, 1},
+               {49.5f, 9.5f, 0.9f, 1, c, 1, 0}, {49.5f, 29.5f, 0.9f, 1, c, 1, 1}, {9.5f, 9.5f, 0.9f, 1, c, 0, 0}};
+  d_->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  ASSERT_EQ(d_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(V)), D3D_OK);
+  EXPECT_EQ(Rgb(Pixel(15, 20)), 0x78B4FFu);  // covered half: the text colour
+  EXPECT_EQ(Rgb(Pixel(45, 20)), 0u);         // empty half: nothing
+  d_->SetTexture(0, nullptr);
+  glyphs->Release();
+}
+
 TEST_F(Draw, DrawingNeedsAScene) {
   d_->EndScene();
   EXPECT_EQ(ColorQuad(0, 0, 4, 4, 0xFFFFFFFF), D3DERR_INVALIDCALL);

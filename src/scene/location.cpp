@@ -47,6 +47,20 @@ std::FILE* OpenLocationFile(const char* name) {
   return DataFileOpen(path, "rb");
 }
 
+// The loading screen of the load in progress; no list holds it, and a scene switch or a movie
+// during the load may take it off the screen.
+Scene* loadingScreenScene = nullptr;
+
+void DropLoadingScreen() {
+  if (!loadingScreenScene) return;
+  if (TheCurrentScene == loadingScreenScene) {
+    loadingScreenScene->Deactivate();
+    TheCurrentScene = nullptr;
+  }
+  delete loadingScreenScene;
+  loadingScreenScene = nullptr;
+}
+
 void DeleteLoadedScenes() {
   while (!TheLoadedScenes.empty()) {
     Scene* scene = TheLoadedScenes.front();
@@ -78,13 +92,13 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
 
   if (TheCurrentScene) TheCurrentScene->Deactivate();
   DeleteLoadedScenes();
-  // A loading screen of an earlier, unfinished load is not in the list.
-  delete TheCurrentScene;
+  DropLoadingScreen();  // of an earlier load that never finished
   TheCurrentScene = nullptr;
 
   const bool shown = LocationShown();
   if (shown) {
-    TheCurrentScene = LoadLoadingScreen(name, loadingScreen);
+    loadingScreenScene = LoadLoadingScreen(name, loadingScreen);
+    TheCurrentScene = loadingScreenScene;
     if (TheCurrentScene) TheCurrentScene->Activate();
   }
 
@@ -157,11 +171,7 @@ std::int16_t LoadNextScene(const char* name) {
 
 void FinishLocationLoad(std::int16_t entryIndex) {
   TheLocationLoadInProgress = 0;
-  if (TheCurrentScene && LocationShown()) {
-    TheCurrentScene->Deactivate();
-    delete TheCurrentScene;
-    TheCurrentScene = nullptr;
-  }
+  DropLoadingScreen();
   TheCurrentScene = LocationEntryScene ? LocationEntryScene
                     : TheLoadedScenes.empty() ? nullptr
                                               : TheLoadedScenes.front();
@@ -188,15 +198,9 @@ void ResetScenesAfterRestore() {
 }
 
 void DeleteAllScenes() {
-  if (TheLocationLoadInProgress) {
-    delete TheSceneBeingLoaded;
-    TheSceneBeingLoaded = nullptr;
-    // The current scene is the loading screen, which no list holds.
-    bool listed = false;
-    for (Scene* scene : TheLoadedScenes) listed = listed || scene == TheCurrentScene;
-    if (!listed) delete TheCurrentScene;
-    TheCurrentScene = nullptr;
-  }
+  delete TheSceneBeingLoaded;
+  TheSceneBeingLoaded = nullptr;
+  DropLoadingScreen();
   DeleteLoadedScenes();
   TheCurrentScene = nullptr;
   LocationEntryScene = nullptr;

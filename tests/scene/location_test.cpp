@@ -265,6 +265,29 @@ TEST_F(Locations, ANewLocationDropsTheOldScenesAndAnUnfinishedLoadingScreen) {
   EXPECT_STREQ(TheCurrentScene->name, "Loading");
 }
 
+TEST_F(Locations, ASceneSwitchDuringALoadIsNotTakenForTheLoadingScreen) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteScene("elements\\interface\\loading\\loading01.dk4", "Loading");
+  WriteLocation("two", {{0, "scenes\\a.dk4"}, {1, "scenes\\b.dk4"}});
+  // Behind a loading screen, another queue switches to a scene already read.
+  SetLocationShown(1);
+  BeginLocationLoad("two", "", "");
+  LoadNextScene("two");
+  SwitchScene("A", 1, 1);  // the loading screen is no longer current
+  LoadNextScene("two");
+  FinishLocationLoad(1);
+  ASSERT_EQ(TheLoadedScenes.size(), 2u);
+  EXPECT_STREQ(TheCurrentScene->name, "B");
+  // A loading screen begun while the flag was set is dropped even when the flag was cleared since.
+  BeginLocationLoad("two", "", "");
+  SetLocationShown(0);
+  LoadNextScene("two");
+  LoadNextScene("two");
+  FinishLocationLoad(1);
+  EXPECT_STREQ(TheCurrentScene->name, "B");
+}
+
 TEST_F(Locations, ShuttingDownInTheMiddleOfALoadDeletesEverythingOnce) {
   WriteScene("scenes\\a.dk4", "A");
   WriteScene("scenes\\b.dk4", "B");

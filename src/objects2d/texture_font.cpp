@@ -175,6 +175,8 @@ void TextureFont::RecordDrawStates() {
 
 HRESULT TextureFont::InvalidateDeviceObjects() {
   if (vertexBuffer) {
+    // The device holds the buffer last drawn from; a reset waits until nothing holds it.
+    if (device) device->SetStreamSource(0, nullptr, 0);
     vertexBuffer->Release();
     vertexBuffer = nullptr;
   }

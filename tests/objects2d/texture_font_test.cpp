@@ -297,7 +297,6 @@ TEST_F(FontDevice, InvalidateTwiceThenRestoreDrawsAgain) {
   EXPECT_EQ(font->device, nullptr);
   EXPECT_EQ(font->DrawText(0, 0, 0xFFFFFFFF, "a"), E_FAIL);
   font.reset();  // the destructor after deletion is safe
-  device->SetStreamSource(0, nullptr, 0);  // the device's own hold on the last buffer drawn
   EXPECT_EQ(d3d8test::LiveResourceCount(device), 0);
 }
 
@@ -311,6 +310,29 @@ TEST_F(FontDevice, UnknownFaceFailsAndARegisteredFileIsFound) {
   TextureFont registered("Dekkel Test", 12, 1);
   EXPECT_EQ(registered.InitDeviceObjects(device), S_OK);
   EXPECT_EQ(registered.RestoreDeviceObjects(), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontDevice, DeviceResetsAfterInvalidateAndTheFontDrawsAfterRestore) {
+  Open();
+  MakeFont();
+  ASSERT_GT(LitBox(Draw(10, 10, "abc")).lit, 10);
+  font->InvalidateDeviceObjects();
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 800;
+  p.BackBufferHeight = 600;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  p.EnableAutoDepthStencil = TRUE;
+  p.AutoDepthStencilFormat = D3DFMT_D16;
+  EXPECT_EQ(device->Reset(&p), D3D_OK) << "the font keeps nothing of the default pool alive";
+  ASSERT_EQ(font->RestoreDeviceObjects(), S_OK);
+  EXPECT_GT(LitBox(Draw(10, 10, "abc")).lit, 10) << "the managed glyph texture survived";
 }
 
 }  // namespace

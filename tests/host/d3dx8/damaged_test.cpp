@@ -115,7 +115,21 @@ TEST_P(DamagedFileTest, HugeDeclaredSizeIsRefused) {
   else if (name.rfind("tga", 0) == 0) bytes[12] = bytes[13] = bytes[14] = bytes[15] = 0xFF;
   else if (name.rfind("dds", 0) == 0) set32(12), set32(16);
   else if (name == "png") set32(16), set32(20);
-  else GTEST_SKIP() << "size not in a fixed header field";
+  else if (name == "ppm") {
+    // The written header is three lines: "P6", the size, the maximum.
+    size_t end = 0;
+    for (int lines = 0; lines < 3; ++end) lines += bytes[end] == '\n';
+    const std::string header = "P6\n99999 99999\n255\n";
+    bytes.erase(bytes.begin(), bytes.begin() + long(end));
+    bytes.insert(bytes.begin(), header.begin(), header.end());
+  } else {
+    // JPEG: the frame header's height and width after the first start-of-frame marker.
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+      if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+        bytes[i + 5] = bytes[i + 6] = bytes[i + 7] = bytes[i + 8] = 0xFF;
+        break;
+      }
+  }
   EXPECT_FALSE(Decode(bytes));
   EXPECT_FALSE(Decode(bytes, true));
 }

@@ -83,7 +83,8 @@ void DestroyGlTargets(DeviceCore& core) {
   }
   if (core.backColor) glDeleteTextures(1, &core.backColor);
   if (core.frontColor) glDeleteTextures(1, &core.frontColor);
-  core.backFbo = core.frontFbo = core.backDepth = core.backColor = core.frontColor = 0;
+  if (core.whiteTexture) glDeleteTextures(1, &core.whiteTexture);
+  core.backFbo = core.frontFbo = core.backDepth = core.backColor = core.frontColor = core.whiteTexture = 0;
 }
 
 DeviceCore::~DeviceCore() {

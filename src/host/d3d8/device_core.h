@@ -61,6 +61,7 @@ struct DeviceCore {
 
   GLuint backFbo = 0, backColor = 0, backDepth = 0;
   GLuint frontFbo = 0, frontColor = 0;
+  GLuint whiteTexture = 0;  // bound where a stage combines colours without a texture
   bool presentedOnce = false;
   IDirect3DSurface8* backBuffer = nullptr;
 

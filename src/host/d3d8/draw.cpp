@@ -161,8 +161,11 @@ void ApplyLights(const DeviceCore& core, const VertexLayout& layout) {
   const DWORD* rs = core.state.render;
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(&core.state.view.m[0][0]);  // light positions are given in world space
-  GLint maxLights = 8;
-  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  static GLint maxLights = 0;
+  if (maxLights == 0) {
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    maxLights = std::max(maxLights, 1);
+  }
   int used = 0;
   bool specular = rs[D3DRS_SPECULARENABLE] != FALSE;
   for (const auto& [index, slot] : core.state.lights) {
@@ -309,7 +312,7 @@ int TextureUnits() {
 }
 
 // Returns the number of stages in use.
-int ApplyStages(const DeviceCore& core) {
+int ApplyStages(DeviceCore& core) {
   GlFunctions& gl = Gl();
   const DeviceStates& s = core.state;
   int units = TextureUnits();
@@ -322,19 +325,17 @@ int ApplyStages(const DeviceCore& core) {
     GLuint name = 0;
     if (!stopped && t[D3DTSS_COLOROP] == D3DTOP_DISABLE) stopped = true;
     if (!stopped && texture != nullptr) name = texture->BindForDrawing();
-    bool needsTexture = UsesTexture(t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]) ||
-                        UsesTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
-    // A stage that reads a texture it does not have passes the colour on unchanged.
-    if (stopped || (name == 0 && needsTexture)) {
+    if (stopped) {
       glDisable(GL_TEXTURE_2D);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-      if (stopped) continue;
-      active = i + 1;
       continue;
     }
+    DWORD colorOp = t[D3DTSS_COLOROP], alphaOp = t[D3DTSS_ALPHAOP];
     if (name == 0) {
-      // The stage combines colours only; GL needs a bound texture to run its combiner.
-      static GLuint white = 0;
+      // Without a texture, what reads it passes the colour on unchanged; the rest still combines,
+      // for which GL needs some texture bound.
+      if (UsesTexture(colorOp, t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2])) colorOp = D3DTOP_DISABLE;
+      if (UsesTexture(alphaOp, t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2])) alphaOp = D3DTOP_DISABLE;
+      GLuint& white = core.whiteTexture;
       if (white == 0) {
         const GLubyte pixel[4] = {255, 255, 255, 255};
         glGenTextures(1, &white);
@@ -360,8 +361,8 @@ int ApplyStages(const DeviceCore& core) {
     float factor[4];
     ColorToFloats(s.render[D3DRS_TEXTUREFACTOR], factor);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    SetCombiner(false, t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]);
-    SetCombiner(true, t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
+    SetCombiner(false, colorOp, t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]);
+    SetCombiner(true, alphaOp, t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
     glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, s.render[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);
     active = i + 1;
   }

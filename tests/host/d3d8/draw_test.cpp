@@ -450,6 +450,22 @@ TEST_F(Draw, TextQuadsModulateGlyphAlphaWithTheirColour) {
   glyphs->Release();
 }
 
+TEST_F(Draw, StagesWithoutATexture) {
+  d_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  ColorQuad(0, 0, 10, 10, D3DCOLOR_XRGB(255, 0, 0));  // reads a texture it lacks: the colour passes
+  d_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  d_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  d_->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_XRGB(0, 255, 0));
+  ColorQuad(20, 0, 10, 10, D3DCOLOR_XRGB(255, 0, 0));  // combines colours only
+  d_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT);
+  d_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  ColorQuad(40, 0, 10, 10, D3DCOLOR_XRGB(255, 0, 0));  // (1 - red) x green
+  EXPECT_EQ(Rgb(Pixel(5, 5)), 0xFF0000u);
+  EXPECT_EQ(Rgb(Pixel(25, 5)), 0x00FF00u);
+  EXPECT_EQ(Rgb(Pixel(45, 5)), 0x00FF00u);
+}
+
 TEST_F(Draw, DrawingNeedsAScene) {
   d_->EndScene();
   EXPECT_EQ(ColorQuad(0, 0, 4, 4, 0xFFFFFFFF), D3DERR_INVALIDCALL);

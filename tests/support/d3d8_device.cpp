@@ -5,12 +5,28 @@
 #include "host/d3d8/d3d8_testing.h"
 
 namespace {
+bool OpenWindow(TestDevice* out, std::string* why, WNDPROC proc);
+bool OpenDevice(TestDevice* out, std::string* why);
+
 LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 }  // namespace
 
 bool OpenTestDevice(TestDevice* out, std::string* why, WNDPROC proc) {
+  // There is one window per process; a second device (benchmark runs) draws into the same one.
+  static HWND window = nullptr;
+  if (window != nullptr) {
+    out->window = window;
+  } else if (!OpenWindow(out, why, proc)) {
+    return false;
+  }
+  window = out->window;
+  return OpenDevice(out, why);
+}
+
+namespace {
+bool OpenWindow(TestDevice* out, std::string* why, WNDPROC proc) {
   setenv("DK4_WINDOWED", "1", 1);
   WNDCLASSA wc{};
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
@@ -26,6 +42,10 @@ bool OpenTestDevice(TestDevice* out, std::string* why, WNDPROC proc) {
     *why = "no window (is a display there?)";
     return false;
   }
+  return true;
+}
+
+bool OpenDevice(TestDevice* out, std::string* why) {
   out->direct3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (out->direct3d == nullptr) {
     *why = "Direct3DCreate8 failed";
@@ -50,6 +70,7 @@ bool OpenTestDevice(TestDevice* out, std::string* why, WNDPROC proc) {
   }
   return true;
 }
+}  // namespace
 
 void CloseTestDevice(TestDevice* device) {
   if (device->device != nullptr) device->device->Release();

@@ -16,7 +16,8 @@ struct TestDevice {
 };
 
 // Opens the window (with `proc` as its procedure, or one that passes everything to
-// DefWindowProcA) and the device. On failure says why in `why`.
+// DefWindowProcA) and the device. The window is made once per process; later calls draw into it
+// again, with the first procedure. On failure says why in `why`.
 bool OpenTestDevice(TestDevice* out, std::string* why, WNDPROC proc = nullptr);
 void CloseTestDevice(TestDevice* device);
 

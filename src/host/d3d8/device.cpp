@@ -45,7 +45,12 @@ bool CreateGlTargets(DeviceCore& core) {
   if (core.context == nullptr) return false;
   if (SDL_GL_MakeCurrent(core.window, core.context) != 0 || !Gl().Load()) return false;
   SDL_GL_SetSwapInterval(core.params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  return MakeTargets(core);
+}
 
+bool MakeTargets(DeviceCore& core) {
   GlFunctions& gl = Gl();
   core.backColor = MakeColorTexture(core.width, core.height);
   gl.GenRenderbuffers(1, &core.backDepth);
@@ -65,14 +70,11 @@ bool CreateGlTargets(DeviceCore& core) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   ClearBackToBlack(core);
   return true;
 }
 
-void DestroyGlTargets(DeviceCore& core) {
+void DestroyTargets(DeviceCore& core) {
   if (core.context == nullptr) return;
   GlFunctions& gl = Gl();
   if (gl.DeleteFramebuffers != nullptr) {
@@ -83,8 +85,13 @@ void DestroyGlTargets(DeviceCore& core) {
   }
   if (core.backColor) glDeleteTextures(1, &core.backColor);
   if (core.frontColor) glDeleteTextures(1, &core.frontColor);
-  if (core.whiteTexture) glDeleteTextures(1, &core.whiteTexture);
-  core.backFbo = core.frontFbo = core.backDepth = core.backColor = core.frontColor = core.whiteTexture = 0;
+  core.backFbo = core.frontFbo = core.backDepth = core.backColor = core.frontColor = 0;
+}
+
+void DestroyGlTargets(DeviceCore& core) {
+  DestroyTargets(core);
+  if (core.context != nullptr && core.whiteTexture) glDeleteTextures(1, &core.whiteTexture);
+  core.whiteTexture = 0;
 }
 
 DeviceCore::~DeviceCore() {
@@ -177,13 +184,11 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* parameters) {
   int width = parameters->BackBufferWidth != 0 ? static_cast<int>(parameters->BackBufferWidth) : core.width;
   int height = parameters->BackBufferHeight != 0 ? static_cast<int>(parameters->BackBufferHeight) : core.height;
   if (width != core.width || height != core.height) {
-    DestroyGlTargets(core);
-    SDL_GL_DeleteContext(core.context);
-    core.context = nullptr;
+    // New targets in the same context, so the textures' GL objects stay valid.
+    DestroyTargets(core);
     core.width = width;
     core.height = height;
-    core.params = *parameters;
-    if (!CreateGlTargets(core)) {
+    if (!MakeTargets(core)) {
       core.loss = LossState::Resettable;
       return D3DERR_NOTAVAILABLE;
     }

@@ -92,5 +92,8 @@ void ReleaseStateReferences(DeviceStates& states);
 // Creates the GL context and targets; false on failure.
 bool CreateGlTargets(DeviceCore& core);
 void DestroyGlTargets(DeviceCore& core);
+// The colour and depth targets alone, at the core's size, in the current context.
+bool MakeTargets(DeviceCore& core);
+void DestroyTargets(DeviceCore& core);
 // Reads a framebuffer's colour into A8R8G8B8 rows from the top.
 std::vector<std::uint32_t> ReadFramebuffer(DeviceCore& core, GLuint fbo);

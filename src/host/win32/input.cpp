@@ -197,8 +197,8 @@ BOOL ClipCursor(const RECT* rect) {
     SDL_SetWindowMouseRect(window->sdl, nullptr);
     return TRUE;
   }
-  POINT a = ImageToWindow(*window, rect->left, rect->top);
-  POINT b = ImageToWindow(*window, rect->right, rect->bottom);
+  POINT a = ImageToWindow(*window, rect->left, rect->top, true);
+  POINT b = ImageToWindow(*window, rect->right, rect->bottom, true);
   SDL_Rect r{a.x, a.y, b.x - a.x, b.y - a.y};
   if (r.w <= 0 || r.h <= 0) return FALSE;
   return SDL_SetWindowMouseRect(window->sdl, &r) == 0 ? TRUE : FALSE;

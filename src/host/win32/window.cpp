@@ -78,11 +78,12 @@ POINT WindowToImage(const WindowObject& window, int x, int y) {
   return POINT{static_cast<LONG>(ix), static_cast<LONG>(iy)};
 }
 
-POINT ImageToWindow(const WindowObject& window, int x, int y) {
+POINT ImageToWindow(const WindowObject& window, int x, int y, bool edge) {
   SDL_Rect r = ImageRectInWindow(window);
   // The centre of the image pixel, so that the way back lands on the same pixel.
-  long long wx = r.x + (static_cast<long long>(x) * r.w + r.w / 2) / kImageWidth;
-  long long wy = r.y + (static_cast<long long>(y) * r.h + r.h / 2) / kImageHeight;
+  long long halfW = edge ? 0 : r.w / 2, halfH = edge ? 0 : r.h / 2;
+  long long wx = r.x + (static_cast<long long>(x) * r.w + halfW) / kImageWidth;
+  long long wy = r.y + (static_cast<long long>(y) * r.h + halfH) / kImageHeight;
   return POINT{static_cast<LONG>(wx), static_cast<LONG>(wy)};
 }
 

@@ -33,8 +33,8 @@ SDL_Rect LetterboxRect(int outerWidth, int outerHeight, int imageWidth, int imag
 
 // Image pixel of a window point (window coordinates as SDL reports them), clamped to the image.
 POINT WindowToImage(const WindowObject& window, int x, int y);
-// Window point of an image pixel.
-POINT ImageToWindow(const WindowObject& window, int x, int y);
+// Window point of an image pixel's centre, or (edge) of its top-left corner.
+POINT ImageToWindow(const WindowObject& window, int x, int y, bool edge = false);
 
 // Sends a message straight to the window procedure.
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -128,6 +128,40 @@ TEST_F(Device, ResetRefusesWhileDefaultPoolResourcesLive) {
   EXPECT_EQ(d3d8test::LiveResourceCount(device_), 0);
 }
 
+TEST_F(Device, ManagedTexturesStillDrawAfterAResetToAnotherSize) {
+  IDirect3DTexture8* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  *static_cast<DWORD*>(lr.pBits) = 0x00336699;
+  tex->UnlockRect(0);
+  struct V {
+    float x, y, z, rhw, u, v;
+  } quad[4] = {{-0.5f, 9.5f, 0, 1, 0, 1}, {-0.5f, -0.5f, 0, 1, 0, 0}, {9.5f, 9.5f, 0, 1, 1, 1}, {9.5f, -0.5f, 0, 1, 1, 0}};
+  auto draw = [&] {
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetTexture(0, tex);
+    device_->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+  };
+  draw();  // uploaded once before the reset
+  D3DPRESENT_PARAMETERS p = t_.params;
+  p.BackBufferWidth = 640;
+  p.BackBufferHeight = 480;
+  d3d8test::MakeDeviceResettable(device_);
+  ASSERT_EQ(device_->Reset(&p), D3D_OK);
+  D3DVIEWPORT8 vp;
+  device_->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 640u);
+  draw();
+  d3d8test::Image img = d3d8test::ReadBackBuffer(device_);
+  EXPECT_EQ(img.width, 640);
+  EXPECT_EQ(img.At(5, 5) & 0xFFFFFF, 0x336699u);
+  tex->Release();
+}
+
 TEST_F(Device, BackBufferCountsOnTheDevice) {
   IDirect3DSurface8* back = nullptr;
   ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);

@@ -322,3 +322,54 @@ TEST(Rectangles, HelpersTreatRightAndBottomAsOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowMessages, CursorShowsOnlyWhileCountedAndSet) {
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);  // the arrow until the window says otherwise
+  HCURSOR arrow = SetCursor(nullptr);
+  EXPECT_NE(arrow, nullptr);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  SetCursor(arrow);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowMessages, CursorClipAndPositionAreImagePixels) {
+  int frame = GetSystemMetrics(SM_CYFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  ASSERT_TRUE(SetWindowPos(window_, nullptr, 0, 0, 1600 + 2 * frame, 1200 + caption + 2 * frame,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  SDL_Window* sdl = SDL_GetWindowFromID(1);
+  ASSERT_NE(sdl, nullptr);
+  RECT clip;
+  SetRect(&clip, 2, 2, 798, 598);
+  ASSERT_TRUE(ClipCursor(&clip));
+  const SDL_Rect* r = SDL_GetWindowMouseRect(sdl);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->x, 4);
+  EXPECT_EQ(r->y, 4);
+  EXPECT_EQ(r->w, 1592);
+  EXPECT_EQ(r->h, 1192);
+  ASSERT_TRUE(ClipCursor(nullptr));
+  EXPECT_EQ(SDL_GetWindowMouseRect(sdl), nullptr);
+
+  for (int i = 0; i < 5; ++i) {
+    Sleep(10);
+    Drain();
+  }
+  g_seen.clear();
+  ASSERT_TRUE(SetCursorPos(100, 200));
+  // The warp comes back from the X server as an ordinary move.
+  for (int i = 0; i < 50 && Seen(WM_MOUSEMOVE).empty(); ++i) {
+    Sleep(10);
+    Drain();
+  }
+  auto moves = Seen(WM_MOUSEMOVE);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(static_cast<SHORT>(LOWORD(moves.back().lParam)), 100);
+  EXPECT_EQ(static_cast<SHORT>(HIWORD(moves.back().lParam)), 200);
+}
+
+}  // namespace

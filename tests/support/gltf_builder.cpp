@@ -149,8 +149,8 @@ class Writer {
         doc["animations"].push_back({{"name", an.name}, {"samplers", samplers}, {"channels", channels}});
       }
     }
-    doc["accessors"] = accessors_;
-    doc["bufferViews"] = views_;
+    if (!accessors_.empty()) doc["accessors"] = accessors_;
+    if (!views_.empty()) doc["bufferViews"] = views_;
     return doc;
   }
 
@@ -282,27 +282,30 @@ std::vector<uint8_t> WriteGlb(const Asset& asset) {
   json doc = w.Build();
   std::vector<uint8_t>& bin = w.bin();
   while (bin.size() % 4) bin.push_back(0);
-  doc["buffers"] = json::array({{{"byteLength", bin.size()}}});
+  if (!bin.empty()) doc["buffers"] = json::array({{{"byteLength", bin.size()}}});
   std::string text = doc.dump();
   while (text.size() % 4) text += ' ';
   std::vector<uint8_t> out;
   Put32(out, 0x46546C67);  // "glTF"
   Put32(out, 2);
-  Put32(out, uint32_t(12 + 8 + text.size() + 8 + bin.size()));
+  Put32(out, uint32_t(12 + 8 + text.size() + (bin.empty() ? 0 : 8 + bin.size())));
   Put32(out, uint32_t(text.size()));
   Put32(out, 0x4E4F534A);  // "JSON"
   out.insert(out.end(), text.begin(), text.end());
-  Put32(out, uint32_t(bin.size()));
-  Put32(out, 0x004E4942);  // "BIN"
-  out.insert(out.end(), bin.begin(), bin.end());
+  if (!bin.empty()) {
+    Put32(out, uint32_t(bin.size()));
+    Put32(out, 0x004E4942);  // "BIN"
+    out.insert(out.end(), bin.begin(), bin.end());
+  }
   return out;
 }
 
 std::string WriteGltfJson(const Asset& asset) {
   Writer w(asset);
   json doc = w.Build();
-  doc["buffers"] = json::array(
-      {{{"byteLength", w.bin().size()}, {"uri", "data:application/octet-stream;base64," + Base64(w.bin())}}});
+  if (!w.bin().empty())
+    doc["buffers"] = json::array(
+        {{{"byteLength", w.bin().size()}, {"uri", "data:application/octet-stream;base64," + Base64(w.bin())}}});
   return doc.dump();
 }
 

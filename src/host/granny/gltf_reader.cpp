@@ -127,8 +127,8 @@ class Reader {
     return true;
   }
 
-  // Elements of an accessor as floats (normalised integers scaled to 0..1 or -1..1) or as
-  // integers (allowFloat false), count x components values.
+  // Elements of an accessor as floats (normalised integers scaled to 0..1 or -1..1) or, with
+  // integers set, as unsigned integers; count x components values.
   bool ReadAccessor(int index, int components, bool integers, std::vector<double>* out, size_t* count) {
     if (index < 0 || size_t(index) >= m_.accessors.size()) return Fail("accessor index");
     const auto& acc = m_.accessors[size_t(index)];
@@ -138,7 +138,8 @@ class Reader {
     if (acc.sparse.isSparse) return Fail("sparse accessors are not supported");
     if (acc.count > kMaxElements) return Fail("accessor count");
     bool isFloat = acc.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
-    if (integers && (isFloat || acc.normalized)) return Fail("accessor must hold integers");
+    bool isSigned = acc.componentType == TINYGLTF_COMPONENT_TYPE_BYTE || acc.componentType == TINYGLTF_COMPONENT_TYPE_SHORT;
+    if (integers && (isFloat || acc.normalized || isSigned)) return Fail("accessor must hold unsigned integers");
     if (!integers && !isFloat && !acc.normalized) return Fail("accessor must hold floats");
     size_t n = acc.count;
     *count = n;

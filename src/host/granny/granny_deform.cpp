@@ -32,10 +32,14 @@ granny_mesh_binding* GrannyNewMeshBinding(const granny_mesh* mesh, const granny_
     GrannyFindBoneByName(fromSkeleton, mesh->BoneBindings[k].BoneName, &from);
     int to = -1;
     if (!GrannyFindBoneByName(toSkeleton, mesh->BoneBindings[k].BoneName, &to)) {
-      // The nearest ancestor (in the mesh's own skeleton) that the other skeleton has.
-      for (int b = from >= 0 ? fromSkeleton->Bones[from].ParentIndex : -1; b >= 0 && to < 0;
+      // The nearest ancestor (in the mesh's own skeleton) that the other skeleton has; the
+      // vertices keep their place relative to it.
+      for (int b = from >= 0 ? fromSkeleton->Bones[from].ParentIndex : -1; b >= 0;
            b = fromSkeleton->Bones[b].ParentIndex < b ? fromSkeleton->Bones[b].ParentIndex : -1)
-        GrannyFindBoneByName(toSkeleton, fromSkeleton->Bones[b].Name, &to);
+        if (GrannyFindBoneByName(toSkeleton, fromSkeleton->Bones[b].Name, &to)) {
+          from = b;
+          break;
+        }
     }
     binding->fromBones.push_back(from);
     binding->toBones.push_back(to >= 0 ? to : 0);

@@ -1,0 +1,229 @@
+// Skinning: mesh bindings, deformers, clothing bound onto another skeleton, morph vertex sets.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model_files.h"
+
+namespace {
+
+constexpr float kQuarter = 0.70710678f;
+
+// A model instance posed by one animation at one moment.
+struct PosedModel {
+  const granny_model* model;
+  const granny_skeleton* skeleton;
+  granny_model_instance* instance;
+  granny_local_pose* local;
+  granny_world_pose* world;
+  PosedModel(const granny_model* m, const granny_animation* anim, float at, const float* offset = nullptr)
+      : model(m), skeleton(m->Skeleton), instance(GrannyInstantiateModel(m)),
+        local(GrannyNewLocalPose(m->Skeleton->BoneCount)), world(GrannyNewWorldPose(m->Skeleton->BoneCount)) {
+    if (anim) GrannyPlayControlledAnimation(0.0f, anim, instance);
+    GrannySetModelClock(instance, at);
+    GrannySampleModelAnimations(instance, 0, skeleton->BoneCount, local);
+    GrannyBuildWorldPose(skeleton, 0, skeleton->BoneCount, local, offset, world);
+  }
+  ~PosedModel() {
+    GrannyFreeWorldPose(world);
+    GrannyFreeLocalPose(local);
+    GrannyFreeModelInstance(instance);
+  }
+};
+
+std::vector<granny_pnt332_vertex> Deform(const granny_mesh* mesh, const granny_skeleton* skeleton,
+                                         const granny_world_pose* world, const void* source = nullptr) {
+  granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, skeleton, skeleton);
+  granny_mesh_deformer* deformer =
+      GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
+  EXPECT_NE(deformer, nullptr);
+  std::vector<granny_pnt332_vertex> out(size_t(GrannyGetMeshVertexCount(mesh)));
+  GrannyDeformVertices(deformer, GrannyGetMeshBindingToBoneIndices(binding),
+                       &GrannyGetWorldPoseComposite4x4Array(world)[0][0][0], GrannyGetMeshVertexCount(mesh),
+                       source ? source : GrannyGetMeshVertices(mesh), out.data());
+  GrannyFreeMeshDeformer(deformer);
+  GrannyFreeMeshBinding(binding);
+  return out;
+}
+
+TEST(GrannySkin, PosedBoneMovesItsVerticesWhereTheMatricesSay) {
+  ModelFiles files;
+  LoadedFile figure(files.Write("figure.gr2", gltf::SkinnedFigure()));
+  LoadedFile anim(files.Write("turn.gr2", gltf::FigureAnimation("turn")));
+  ASSERT_TRUE(figure.info && anim.info);
+  const granny_mesh* mesh = figure.info->Meshes[0];
+  float offset[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 50, 1};
+  PosedModel posed(figure.info->Models[0], anim.info->Animations[0], 1.0f, offset);  // Bone28 a quarter turn
+  std::vector<granny_pnt332_vertex> out = Deform(mesh, posed.skeleton, posed.world);
+
+  // The hand quad's corner (9, 9, 0), 1 left and 1 below the hand at (10, 10, 0), turns about it.
+  EXPECT_NEAR(out[8].Position[0], 11.0f, 1e-4f);
+  EXPECT_NEAR(out[8].Position[1], 9.0f, 1e-4f);
+  EXPECT_NEAR(out[8].Position[2], 50.0f, 1e-4f);
+  EXPECT_NEAR(out[8].Normal[2], 1.0f, 1e-4f);  // a turn about Z keeps the normal
+  // Rest bones only move by the offset.
+  EXPECT_NEAR(out[0].Position[0], -1.0f, 1e-4f);
+  EXPECT_NEAR(out[0].Position[2], 50.0f, 1e-4f);
+
+  // The shared quad: its weights blend the two bones' matrices.
+  auto* src = static_cast<const granny_pwnt3432_vertex*>(GrannyGetMeshVertices(mesh));
+  const granny_pwnt3432_vertex& v = src[12];
+  const int* toBone = nullptr;
+  granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, posed.skeleton, posed.skeleton);
+  toBone = GrannyGetMeshBindingToBoneIndices(binding);
+  const granny_matrix_4x4* comp = GrannyGetWorldPoseComposite4x4Array(posed.world);
+  float expected[3] = {0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    const float(*m)[4] = comp[toBone[v.BoneIndices[k]]];
+    float w = v.BoneWeights[k] / 255.0f;
+    for (int j = 0; j < 3; ++j)
+      expected[j] += w * (v.Position[0] * m[0][j] + v.Position[1] * m[1][j] + v.Position[2] * m[2][j] + m[3][j]);
+  }
+  GrannyFreeMeshBinding(binding);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(out[12].Position[j], expected[j], 1e-4f) << j;
+  // Half of (4, 9) and half of it turned about the hand, (11, 4).
+  EXPECT_NEAR(out[12].Position[0], 7.5f, 0.05f);
+  EXPECT_NEAR(out[12].Position[1], 6.5f, 0.05f);
+}
+
+TEST(GrannySkin, MorphVertexSetsDeformLikeTheBase) {
+  ModelFiles files;
+  LoadedFile figure(files.Write("figure.gr2", gltf::SkinnedFigure()));
+  const granny_mesh* mesh = figure.info->Meshes[0];
+  PosedModel posed(figure.info->Models[0], nullptr, 0.0f);
+  std::vector<granny_pnt332_vertex> base = Deform(mesh, posed.skeleton, posed.world);
+  std::vector<granny_pnt332_vertex> smile =
+      Deform(mesh, posed.skeleton, posed.world, GrannyGetMeshMorphVertices(mesh, 0));
+  EXPECT_NEAR(smile[16].Position[1], base[16].Position[1] + 1.0f, 1e-5f);
+  EXPECT_NEAR(smile[0].Position[1], base[0].Position[1], 1e-5f);
+}
+
+TEST(GrannySkin, DeformersExistOnlyForSkinnedLayoutsIntoPnt332) {
+  struct Case {
+    const granny_data_type_definition* in;
+    const granny_data_type_definition* out;
+    int type;
+    bool exists;
+  } cases[] = {
+      {GrannyPWNT3432VertexType, GrannyPNT332VertexType, GrannyDeformPositionNormal, true},
+      {GrannyPWNT3432VertexType, GrannyPNT332VertexType, GrannyDeformPosition, true},
+      {GrannyPNT332VertexType, GrannyPNT332VertexType, GrannyDeformPositionNormal, false},
+      {GrannyPWNT3432VertexType, GrannyPWNT3432VertexType, GrannyDeformPositionNormal, false},
+      {GrannyPWNT3432VertexType, GrannyPNT332VertexType, 7, false},
+      {nullptr, GrannyPNT332VertexType, GrannyDeformPositionNormal, false},
+  };
+  for (const Case& c : cases) {
+    granny_mesh_deformer* d = GrannyNewMeshDeformer(c.in, c.out, c.type);
+    EXPECT_EQ(d != nullptr, c.exists);
+    GrannyFreeMeshDeformer(d);
+  }
+  // Positions only: the normal is copied as it is.
+  granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyPWNT3432VertexType, GrannyPNT332VertexType, GrannyDeformPosition);
+  granny_pwnt3432_vertex in = {{1, 2, 3}, {255, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0}, {0.25f, 0.75f}};
+  float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 0, 0, 1};  // about Y, then 5 along X
+  granny_pnt332_vertex out;
+  GrannyDeformVertices(d, nullptr, turn, 1, &in, &out);
+  EXPECT_FLOAT_EQ(out.Position[0], 1 * 0 + 3 * 1 + 5);
+  EXPECT_FLOAT_EQ(out.Position[2], -1.0f);
+  EXPECT_FLOAT_EQ(out.Normal[1], 1.0f);
+  EXPECT_FLOAT_EQ(out.UV[1], 0.75f);
+  GrannyFreeMeshDeformer(d);
+}
+
+// Clothing made for a skeleton of the same names but another rest pose, worn on the figure.
+gltf::Asset Clothing() {
+  gltf::Asset a;
+  a.sceneName = "Coat";
+  a.nodes.resize(4);
+  a.nodes[0].name = "Root";
+  a.nodes[1].name = "Spine";
+  a.nodes[1].parent = 0;
+  a.nodes[1].translation = {0, 12, 0};
+  a.nodes[2].name = "Sleeve";  // the figure has no such bone: it follows Spine
+  a.nodes[2].parent = 1;
+  a.nodes[2].translation = {3, 0, 0};
+  a.nodes[3].name = "CoatMesh";
+  a.nodes[3].mesh = 0;
+  a.nodes[3].skin = 0;
+  a.skins = {{{0, 1, 2}}};
+  gltf::Primitive p;
+  p.skinned = true;
+  for (int q = 0; q < 2; ++q) {
+    float cx = q ? 3.0f : 0.0f;
+    uint8_t joint = q ? 2 : 1;
+    uint32_t base = uint32_t(p.vertices.size());
+    for (auto c : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+      gltf::Vertex v;
+      v.position = {cx + c[0], 12 + c[1], 0};
+      v.joints = {joint, 0, 0, 0};
+      p.vertices.push_back(v);
+    }
+    p.indices.insert(p.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  a.meshes = {{"coat", {p}, {}}};
+  return a;
+}
+
+TEST(GrannySkin, ClothingFollowsTheWearersBones) {
+  ModelFiles files;
+  LoadedFile figure(files.Write("figure.gr2", gltf::SkinnedFigure()));
+  LoadedFile coat(files.Write("coat.gr2", Clothing()));
+  ASSERT_TRUE(figure.info && coat.info);
+  const granny_mesh* mesh = coat.info->Meshes[0];
+  const granny_skeleton* coatSkeleton = coat.info->Models[0]->Skeleton;
+  float offset[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
+  PosedModel wearer(figure.info->Models[0], nullptr, 0.0f, offset);
+
+  granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, coatSkeleton, wearer.skeleton);
+  ASSERT_EQ(GrannyGetMeshBindingBoneCount(binding), 2);
+  const int* toBone = GrannyGetMeshBindingToBoneIndices(binding);
+  int spine;
+  ASSERT_TRUE(GrannyFindBoneByName(wearer.skeleton, "Spine", &spine));
+  EXPECT_EQ(toBone[0], spine);
+  EXPECT_EQ(toBone[1], spine);  // "Sleeve" falls back to its parent
+
+  int k = GrannyGetMeshBindingBoneCount(binding);
+  std::vector<float> matrices(size_t(GrannyGetMeshBinding4x4ArraySize(binding, k)) / sizeof(float));
+  ASSERT_EQ(matrices.size(), size_t(k) * 16);
+  GrannyBuildMeshBinding4x4Array(binding, wearer.world, 0, k, matrices.data());
+  granny_mesh_deformer* d =
+      GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
+  std::vector<granny_pnt332_vertex> out(8);
+  GrannyDeformVertices(d, nullptr, matrices.data(), 8, GrannyGetMeshVertices(mesh), out.data());
+  // Made around the coat's Spine at y 12, worn around the figure's Spine at y 10, moved by the offset.
+  EXPECT_NEAR(out[0].Position[0], 99.0f, 1e-4f);
+  EXPECT_NEAR(out[0].Position[1], 9.0f, 1e-4f);
+  // The sleeve quad keeps its place relative to the Spine it now follows.
+  EXPECT_NEAR(out[4].Position[0], 102.0f, 1e-4f);
+  EXPECT_NEAR(out[4].Position[1], 9.0f, 1e-4f);
+  GrannyFreeMeshDeformer(d);
+  GrannyFreeMeshBinding(binding);
+}
+
+TEST(GrannySkin, RigidMeshFollowsItsNodeThroughTheComposite) {
+  ModelFiles files;
+  gltf::Asset prop = gltf::RigidProp();
+  gltf::Asset swing;
+  swing.nodes = prop.nodes;
+  swing.nodes[0].mesh = swing.nodes[1].mesh = -1;
+  swing.animations = {{"open", {{1, "rotation", "LINEAR", {0, 1}, {0, 0, 0, 1, kQuarter, 0, 0, kQuarter}}}}};
+  LoadedFile model(files.Write("prop.gr2", prop));
+  LoadedFile anim(files.Write("open.gr2", swing));
+  ASSERT_TRUE(model.info && anim.info);
+  PosedModel posed(model.info->Models[0], anim.info->Animations[0], 1.0f);
+  const granny_mesh* lid = model.info->Meshes[1];
+  granny_mesh_binding* binding = GrannyNewMeshBinding(lid, posed.skeleton, posed.skeleton);
+  const int* toBone = GrannyGetMeshBindingToBoneIndices(binding);
+  EXPECT_EQ(toBone[0], 1);
+  const granny_matrix_4x4* comp = GrannyGetWorldPoseComposite4x4Array(posed.world);
+  // A corner of the lid at (20, 22, 10) in the model, (20, 2, 10) from the hinge at y 20:
+  // a quarter turn about X takes (y, z) = (2, 10) to (-10, 2).
+  float p[3] = {20, 22, 10}, q[3];
+  for (int j = 0; j < 3; ++j) q[j] = p[0] * comp[1][0][j] + p[1] * comp[1][1][j] + p[2] * comp[1][2][j] + comp[1][3][j];
+  EXPECT_NEAR(q[0], 20.0f, 1e-4f);
+  EXPECT_NEAR(q[1], 10.0f, 1e-4f);
+  EXPECT_NEAR(q[2], 2.0f, 1e-4f);
+  GrannyFreeMeshBinding(binding);
+}
+
+}  // namespace

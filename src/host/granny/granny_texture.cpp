@@ -1,8 +1,9 @@
 // Texture copies: stored pictures decoded, raw pixels converted between layouts, S3TC blocks
-// expanded, each scaled (nearest pixel) to the size asked for.
+// expanded (by the image library's decoders), each scaled (nearest pixel) to the size asked for.
 #include <cstring>
 #include <vector>
 
+#include "host/d3dx8/dxt.h"
 #include "host/granny/granny_file.h"
 #include "host/granny/granny_image.h"
 #include "host/granny/granny_math.h"
@@ -47,38 +48,11 @@ bool FromLayout(const granny_pixel_layout& layout, const uint8_t* src, int strid
   return true;
 }
 
-uint32_t Rgb565(uint16_t c, uint8_t* rgb) {
-  rgb[0] = uint8_t(Expand((c >> 11) & 31, 5));
-  rgb[1] = uint8_t(Expand((c >> 5) & 63, 6));
-  rgb[2] = uint8_t(Expand(c & 31, 5));
-  return c;
-}
-
-void DecodeColourBlock(const uint8_t* b, bool allowTransparent, uint8_t out[16][4]) {
-  uint16_t c0 = uint16_t(b[0] | b[1] << 8), c1 = uint16_t(b[2] | b[3] << 8);
-  uint8_t pal[4][4];
-  Rgb565(c0, pal[0]);
-  Rgb565(c1, pal[1]);
-  pal[0][3] = pal[1][3] = pal[2][3] = pal[3][3] = 255;
-  if (c0 > c1 || !allowTransparent) {
-    for (int k = 0; k < 3; ++k) {
-      pal[2][k] = uint8_t((2 * pal[0][k] + pal[1][k]) / 3);
-      pal[3][k] = uint8_t((pal[0][k] + 2 * pal[1][k]) / 3);
-    }
-  } else {
-    for (int k = 0; k < 3; ++k) {
-      pal[2][k] = uint8_t((pal[0][k] + pal[1][k]) / 2);
-      pal[3][k] = 0;
-    }
-    pal[3][3] = 0;
-  }
-  uint32_t bits = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
-  for (int i = 0; i < 16; ++i) std::memcpy(out[i], pal[(bits >> (2 * i)) & 3], 4);
-}
-
 bool FromS3tc(const granny_texture& t, const granny_texture_mip_level& level, int w, int h, Rgba* out) {
-  int blockBytes = t.SubFormat <= GrannyS3TCBGRA5551 ? 8 : 16;
   if (t.SubFormat < 0 || t.SubFormat > GrannyS3TCBGRA8888InterpolatedAlpha) return false;
+  const D3DFORMAT formats[] = {D3DFMT_DXT1, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5};
+  D3DFORMAT format = formats[t.SubFormat];
+  int blockBytes = int(DxtBlockBytes(format));
   int bw = (w + 3) / 4, bh = (h + 3) / 4;
   if (level.PixelByteCount < bw * bh * blockBytes) return false;
   out->width = w;
@@ -88,26 +62,14 @@ bool FromS3tc(const granny_texture& t, const granny_texture_mip_level& level, in
   for (int by = 0; by < bh; ++by)
     for (int bx = 0; bx < bw; ++bx) {
       const uint8_t* b = data + size_t(by * bw + bx) * size_t(blockBytes);
+      DWORD argb[16];
+      DecodeDxtBlock(format, b, argb);
       uint8_t px[16][4];
-      if (blockBytes == 8) {
-        DecodeColourBlock(b, t.SubFormat == GrannyS3TCBGRA5551, px);
-      } else {
-        DecodeColourBlock(b + 8, false, px);
-        if (t.SubFormat == GrannyS3TCBGRA8888MappedAlpha) {
-          for (int i = 0; i < 16; ++i) px[i][3] = uint8_t(((b[i / 2] >> (4 * (i % 2))) & 15) * 17);
-        } else {
-          uint8_t a[8] = {b[0], b[1]};
-          if (a[0] > a[1]) {
-            for (int k = 1; k < 7; ++k) a[k + 1] = uint8_t(((7 - k) * a[0] + k * a[1]) / 7);
-          } else {
-            for (int k = 1; k < 5; ++k) a[k + 1] = uint8_t(((5 - k) * a[0] + k * a[1]) / 5);
-            a[6] = 0;
-            a[7] = 255;
-          }
-          uint64_t bits = 0;
-          for (int k = 0; k < 6; ++k) bits |= uint64_t(b[2 + k]) << (8 * k);
-          for (int i = 0; i < 16; ++i) px[i][3] = a[(bits >> (3 * i)) & 7];
-        }
+      for (int i = 0; i < 16; ++i) {
+        px[i][0] = uint8_t(argb[i] >> 16);
+        px[i][1] = uint8_t(argb[i] >> 8);
+        px[i][2] = uint8_t(argb[i]);
+        px[i][3] = uint8_t(argb[i] >> 24);
       }
       for (int i = 0; i < 16; ++i) {
         int x = bx * 4 + i % 4, y = by * 4 + i / 4;

@@ -108,7 +108,7 @@ TEST(GrannyDamaged, UnreadablePictureLeavesATextureWithoutImages) {
 TEST(GrannyDamaged, PictureThatFailsToDecodeCopiesNothing) {
   // A PNG whose header is sound but whose pixel data is cut off.
   gltf::Asset a = gltf::RigidProp();
-  a.images[0].png.resize(40);
+  a.images[0].png.resize(a.images[0].png.size() - 30);
   std::vector<uint8_t> bytes = gltf::WriteGlb(a);
   granny_file* f = GrannyReadEntireFileFromMemory(int(bytes.size()), bytes.data());
   ASSERT_NE(f, nullptr);

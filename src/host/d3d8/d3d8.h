@@ -1,8 +1,24 @@
 // The Direct3D 8 device as the game uses it: fixed-function drawing into an offscreen target the
 // size of the back buffer, shown in the window by Present (scaled, aspect kept). Objects are
 // reference counted (AddRef/Release); a resource holds a reference on its device, so the device
-// goes away only after its last resource. Vertex and index buffers live in memory; textures keep
-// a memory copy of every level and upload it when drawn.
+// goes away only after its last resource... except that releasing the device while resources
+// remain detaches them (they then draw nothing). Vertex and index buffers live in memory;
+// textures keep a memory copy of every level and upload it when drawn.
+//
+// What the fixed pipeline honours when drawing (every other state is kept and given back by
+// Get* and state blocks, but has no effect): depth enable/write/function; fill mode; shade mode;
+// culling (D3D's screen winding); alpha blending with every factor and BLENDOP; alpha test;
+// stencil; colour write mask; dithering; vertex fog (linear, exp, exp2); lighting with point,
+// spot and directional lights at any indices (up to 8 enabled at once), material, AMBIENT,
+// SPECULARENABLE, LOCALVIEWER, COLORVERTEX with the diffuse and ambient material sources,
+// NORMALIZENORMALS; point size, min/max, sprites and distance scaling; TEXTUREFACTOR. Texture
+// stages: colour and alpha operations (the common ones, arguments with COMPLEMENT and
+// ALPHAREPLICATE), MAG/MIN/MIP filters, ADDRESSU/V, BORDERCOLOR, TEXCOORDINDEX. A stage without a
+// texture passes the colour on where its operation reads the texture. Transforms: WORLD, VIEW,
+// PROJECTION (row vectors, depth 0..1); viewport. Vertex formats: XYZ or XYZRHW (pre-transformed:
+// screen pixels, centres at whole coordinates), NORMAL, PSIZE (ignored), DIFFUSE, SPECULAR
+// (ignored), up to 8 texture coordinate sets. Draws need BeginScene; indices are checked against
+// the vertices there before drawing.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,7 @@
 // The Direct3D 8 device as the game uses it: fixed-function drawing into an offscreen target the
 // size of the back buffer, shown in the window by Present (scaled, aspect kept). Objects are
-// reference counted (AddRef/Release); a resource holds a reference on its device, so the device
-// goes away only after its last resource... except that releasing the device while resources
-// remain detaches them (they then draw nothing). Vertex and index buffers live in memory;
+// reference counted (AddRef/Release); releasing the device while resources remain detaches them
+// (they still release cleanly but draw nothing). Vertex and index buffers live in memory;
 // textures keep a memory copy of every level and upload it when drawn.
 //
 // What the fixed pipeline honours when drawing (every other state is kept and given back by

@@ -191,3 +191,38 @@ TEST_F(Resources, CopyRectsPutsAnImageOntoTheBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResourcesOrphaned, ReleasingTheDeviceFirstLeavesResourcesSafeToRelease) {
+  TestDevice t;
+  std::string why;
+  ASSERT_TRUE(OpenTestDevice(&t, &why)) << why;
+  IDirect3DDevice8* d = t.device;
+  IDirect3DTexture8* tex = nullptr;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+  ASSERT_EQ(d->CreateVertexBuffer(96, 0, D3DFVF_XYZRHW | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb), D3D_OK);
+  ASSERT_EQ(d->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  d->SetTexture(0, tex);  // the device holds references of its own
+  d->SetStreamSource(0, vb, 24);
+  d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);  // the texture now has a GL object
+  d->EndScene();
+  EXPECT_EQ(d->Release(), 0u);
+  t.device = nullptr;
+  IDirect3DDevice8* owner = reinterpret_cast<IDirect3DDevice8*>(1);
+  EXPECT_EQ(tex->GetDevice(&owner), D3DERR_INVALIDCALL);
+  EXPECT_EQ(owner, nullptr);
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);  // memory still there
+  tex->UnlockRect(0);
+  EXPECT_EQ(tex->Release(), 0u);
+  EXPECT_EQ(vb->Release(), 0u);
+  EXPECT_EQ(image->Release(), 0u);
+  CloseTestDevice(&t);
+}
+
+}  // namespace

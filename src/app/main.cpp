@@ -1,2 +1,8 @@
 // The program entry.
-int main() { return 0; }
+#include "app/win_main.h"
+
+int main() {
+  char commandLine[] = "";
+  constexpr int kShowNormal = 1;
+  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, kShowNormal);
+}

@@ -1,0 +1,51 @@
+#include "app/startup.h"
+
+#include "app/log.h"
+#include "app/window.h"
+#include "menus/pause_menu.h"
+#include "platform/sound_system.h"
+#include "scene/caption_overrides.h"
+#include "scene/location.h"
+#include "script/event_queue.h"
+#include "ui/interface.h"
+
+int StartupChecks() { return 1; }
+
+int AppStartUp(IDirect3DDevice8*, const char*) {
+  Log("AppStartUp ()");
+  new Interface();
+  LoadCaptionOverrides();
+  new PauseMenu();
+  TheEventQueue = new EventQueue();
+  new SoundSystem();
+  if (TheSoundSystem->Init(MainWindow) == 0) {
+    Log("DirectSound Initialized");
+  } else {
+    // The game runs silent.
+    Log("Init DirectSound failed");
+    delete TheSoundSystem;
+    TheSoundSystem = nullptr;
+  }
+  ClipCursorToGame();
+  return 1;
+}
+
+void AppShutdown(IDirect3DDevice8*) {
+  ClipCursor(nullptr);
+  FreeCaptionOverrides();
+  delete TheEventQueue;
+  TheEventQueue = nullptr;
+  delete ThePauseMenu;
+  ThePauseMenu = nullptr;
+  delete TheInterface;
+  TheInterface = nullptr;
+  DeleteAllScenes();
+  delete TheSoundSystem;
+  TheSoundSystem = nullptr;
+}
+
+void ClipCursorToGame() {
+  RECT area;
+  SetRect(&area, 2, 2, 798, 598);
+  ClipCursor(&area);
+}

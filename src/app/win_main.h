@@ -1,0 +1,8 @@
+// The whole program run.
+#pragma once
+
+#include "host/win32/window.h"
+
+// Opens the window and the device, starts the game, runs the loop until the window closes or the
+// game quits, and shuts down. Returns 0.
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showFlag);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/log.h"
+#include "app/main_loop.h"
 #include "host/granny/clock.h"
 #include "host/win32/files.h"
 #include "platform/copy_text.h"
@@ -157,6 +158,7 @@ std::int16_t LoadNextScene(const char* name) {
       TheLoadedScenes.push_back(scene);
       TheSceneBeingLoaded = nullptr;
     }
+    GrannyGetSystemSeconds(&FrameClock);  // the time spent reading is no frame time
   }
   ++NextLocationEntry;
   if (LocationEntryCount <= 0) return 100;

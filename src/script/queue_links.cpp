@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/main_loop.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
@@ -14,7 +15,7 @@ void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
   SetLocationShown(1);
   queue.actor = nullptr;
   queue.owner = nullptr;
-  // Main loop: ResetFrameClock, so the loading time does not count as game time.
+  ResetFrameClock();  // the loading time does not count as game time
 }
 
 void FinishMovieEvent(EventQueue& queue) {

@@ -1,6 +1,7 @@
 // Flow and input.
 #include <cstdlib>
 
+#include "app/main_loop.h"
 #include "script/verbs.h"
 
 void VerbJuncture(EventQueue& queue, const EventRecord& event) {
@@ -17,7 +18,8 @@ void VerbMainloop(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbQuit(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  RequestQuit();  // the loop ends after this iteration
+  CompleteAtOnce(queue, event);
 }
 
 void VerbTerminate(EventQueue& queue, const EventRecord& event) {

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "app/log.h"
+#include "platform/resource_cache.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "ui/interface.h"
@@ -102,13 +103,13 @@ void ReleaseD3D() {
 
 void ReleaseDeviceResources() {
   if (TheInterface) TheInterface->InvalidateFonts();
-  // resource cache: ResourceCache::InvalidateModels
+  if (TheResourceCache) TheResourceCache->InvalidateModels();
   for (Scene* scene : TheLoadedScenes) scene->ReleaseParticles();
 }
 
 void RestoreDeviceResources() {
   if (TheInterface) TheInterface->RestoreFonts();
-  // resource cache: ResourceCache::RestoreModels
+  if (TheResourceCache) TheResourceCache->RestoreModels();
   for (Scene* scene : TheLoadedScenes) scene->RestoreParticles();
   if (TheCurrentScene) TheCurrentScene->ReapplyLights(1);
 }

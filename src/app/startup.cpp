@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/window.h"
 #include "menus/pause_menu.h"
+#include "platform/resource_cache.h"
 #include "platform/sound_system.h"
 #include "scene/caption_overrides.h"
 #include "scene/location.h"
@@ -13,6 +14,7 @@ int StartupChecks() { return 1; }
 
 int AppStartUp(IDirect3DDevice8*, const char*) {
   Log("AppStartUp ()");
+  new ResourceCache();
   new Interface();
   LoadCaptionOverrides();
   new PauseMenu();
@@ -42,6 +44,9 @@ void AppShutdown(IDirect3DDevice8*) {
   DeleteAllScenes();
   delete TheSoundSystem;
   TheSoundSystem = nullptr;
+  // After the scenes, whose objects give their pictures and models back to it.
+  delete TheResourceCache;
+  TheResourceCache = nullptr;
 }
 
 void ClipCursorToGame() {

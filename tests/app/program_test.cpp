@@ -125,8 +125,14 @@ TEST_F(ProgramRun, OpensABlackWindowAndAltF4EndsItCleanly) {
   for (unsigned char c : rgb) lit += c != 0;
   EXPECT_EQ(lit, 0u) << "the picture is not all black";
 
-  Shell("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key alt+F4");
-  EXPECT_EQ(WaitForExit(pid_, 10s), 0) << "the game did not end cleanly after Alt+F4";
+  // Sent to the window itself, since other tests' windows may hold the focus; tried again while
+  // a loaded machine has not delivered it yet.
+  int status = -1;
+  for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
+    Shell("xdotool key --window " + window + " alt+F4 2>/dev/null");
+    status = WaitForExit(pid_, 1s);
+  }
+  EXPECT_EQ(status, 0) << "the game did not end cleanly after Alt+F4";
 }
 
 }  // namespace

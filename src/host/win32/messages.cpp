@@ -187,7 +187,7 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
 // Characters are not generated: the game reads keys as virtual-key codes only.
 BOOL TranslateMessage(const MSG* message) {
   if (message == nullptr) return FALSE;
-  return (message->message >= WM_KEYDOWN && message->message <= WM_SYSCHAR + 1) ? TRUE : FALSE;
+  return (message->message >= WM_KEYDOWN && message->message <= WM_SYSKEYUP) ? TRUE : FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {

@@ -234,6 +234,7 @@ constexpr int VK_OEM_7 = 0xDE;
 inline LPCSTR MAKEINTRESOURCEA(unsigned id) {
   return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id & 0xFFFF));
 }
+inline LPCSTR MAKEINTRESOURCE(unsigned id) { return MAKEINTRESOURCEA(id); }
 
 // Window class and window.
 ATOM RegisterClassA(const WNDCLASSA* windowClass);

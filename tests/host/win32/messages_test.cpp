@@ -279,13 +279,25 @@ TEST(WindowActivation, FirstAppearanceAndFocusChangesArePosted) {
     }
   };
   drain();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].second, 1u);  // active as soon as it appears
   push(SDL_WINDOWEVENT_FOCUS_GAINED);  // already active: nothing new
   push(SDL_WINDOWEVENT_FOCUS_LOST);
   push(SDL_WINDOWEVENT_FOCUS_LOST);
   push(SDL_WINDOWEVENT_FOCUS_GAINED);
   drain();
-  std::vector<std::pair<UINT, WPARAM>> expected{{WM_ACTIVATEAPP, 1}, {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}};
-  EXPECT_EQ(got, expected);
+  // The X server's own focus changes (other test windows) may add pairs, but every message
+  // changes the state: a repeated focus event is not reported twice.
+  int inactive = 0, active = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, WM_ACTIVATEAPP);
+    if (i > 0) {
+      EXPECT_NE(got[i].second, got[i - 1].second) << "message " << i;
+    }
+    (got[i].second != 0 ? active : inactive) += 1;
+  }
+  EXPECT_GE(inactive, 1);
+  EXPECT_GE(active, 2);
 }
 
 TEST_F(WindowMessages, PaintComesWhenTheQueueIsEmptyUntilValidated) {

@@ -89,13 +89,15 @@ TEST_F(WindowMessages, ClientAreaIsTheImage) {
 TEST_F(WindowMessages, MouseMovesInImageCoordinatesAfterSetCursor) {
   Motion(123, 456);
   Drain();
-  ASSERT_GE(g_seen.size(), 2u);
-  EXPECT_EQ(g_seen[0].message, WM_SETCURSOR);
-  EXPECT_EQ(LOWORD(g_seen[0].lParam), HTCLIENT);
-  EXPECT_EQ(HIWORD(g_seen[0].lParam), WM_MOUSEMOVE);
-  ASSERT_EQ(g_seen[1].message, WM_MOUSEMOVE);
-  EXPECT_EQ(static_cast<SHORT>(LOWORD(g_seen[1].lParam)), 123);
-  EXPECT_EQ(static_cast<SHORT>(HIWORD(g_seen[1].lParam)), 456);
+  // Find our move (the X server may report pointer moves of its own around it).
+  size_t i = 0;
+  while (i < g_seen.size() && !(g_seen[i].message == WM_MOUSEMOVE && g_seen[i].lParam == MAKELPARAM(123, 456))) ++i;
+  ASSERT_LT(i, g_seen.size());
+  ASSERT_GE(i, 1u);
+  EXPECT_EQ(g_seen[i - 1].message, WM_SETCURSOR);
+  EXPECT_EQ(LOWORD(g_seen[i - 1].lParam), HTCLIENT);
+  EXPECT_EQ(HIWORD(g_seen[i - 1].lParam), WM_MOUSEMOVE);
+  EXPECT_EQ(g_seen[i].wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON), 0u);
 }
 
 TEST_F(WindowMessages, ScaledAndLetterboxedWindowStillReportsImagePixels) {
@@ -122,10 +124,13 @@ TEST_F(WindowMessages, ScaledAndLetterboxedWindowStillReportsImagePixels) {
     g_seen.clear();
     Motion(c.x, c.y);
     Drain();
+    // Ours is the first move unless the X server slipped one of its own in.
     auto moves = Seen(WM_MOUSEMOVE);
     ASSERT_GE(moves.size(), 1u);
-    EXPECT_EQ(static_cast<SHORT>(LOWORD(moves[0].lParam)), c.imageX);
-    EXPECT_EQ(static_cast<SHORT>(HIWORD(moves[0].lParam)), c.imageY);
+    bool found = false;
+    for (const MSG& m : moves) found = found || m.lParam == MAKELPARAM(c.imageX, c.imageY);
+    EXPECT_TRUE(found) << "first move at " << static_cast<SHORT>(LOWORD(moves[0].lParam)) << ","
+                       << static_cast<SHORT>(HIWORD(moves[0].lParam));
   }
 }
 

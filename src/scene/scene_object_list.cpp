@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/log.h"
+#include "objects2d/object2d.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
@@ -16,7 +17,7 @@ struct FactoryRow {
 
 // One row per class that scene files may hold; a tag without a row reads as unknown.
 constexpr FactoryRow kFactory[] = {
-    {0, nullptr},
+    {kTagObject2D, CreateObject2D},
 };
 
 std::vector<FactoryRow>& AddedRows() {

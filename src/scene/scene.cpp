@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/device.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
 #include "platform/names.h"
@@ -122,6 +123,8 @@ void Scene::Render() {
   const int n = CollectDrawn(drawn);
   for (int i = 0; i < n; ++i) drawn[i]->RenderBackground();
   for (int i = 0; i < n; ++i) {
+    // Objects hide one another by drawing order alone.
+    if (TheDevice) TheDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     drawn[i]->Render();
   }
 }

@@ -500,4 +500,15 @@ Asset FigureAnimation(const std::string& name, float seconds, bool stepped) {
   return a;
 }
 
+Asset PropAnimation(const std::string& name) {
+  Asset a = RigidProp();
+  a.images.clear();
+  a.materials.clear();
+  a.meshes.clear();
+  for (Node& n : a.nodes) n.mesh = -1;
+  float s = std::sqrt(0.5f);
+  a.animations = {{name, {{1, "rotation", "LINEAR", {0, 1}, {0, 0, 0, 1, s, 0, 0, s}}}}};
+  return a;
+}
+
 }  // namespace gltf

@@ -100,13 +100,16 @@ std::vector<uint8_t> SolidPng(int width, int height, uint8_t r, uint8_t g, uint8
 // textured "prop_wood.png" (material "wood") and the knob "prop_brass.png" (material "brass"), and
 // a hinge node "lid" carrying a rigid part of its own. Faces counter-clockwise seen from outside.
 Asset RigidProp();
-// A skinned figure: skeleton "Root" > "Spine" > "Bone28" (the hand) and "Spine" > "Head", each
-// bone 10 units above its parent; a mesh of a quad per bone, weighted to its bone, the quad
-// between Spine and Bone28 half to each; the head quad with two morph targets ("smile": +1 in y,
-// "frown": -1 in y); material "skin" with texture "figure_skin.png".
+// A skinned figure: skeleton "Root" (at the origin) > "Spine" (0, 10, 0) > "Bone28" (the hand,
+// (10, 10, 0)) and "Spine" > "Head" ((0, 20, 0)), plus the skinned mesh's own node "FigureMesh";
+// a mesh of a 2 x 2 quad facing +Z at each bone, weighted to it, and one at (5, 10, 0) half to
+// Spine and half to Bone28; the head quad with two morph targets ("smile": +1 in y, "frown": -1 in
+// y); material "skin" with texture "figure_skin.png".
 Asset SkinnedFigure();
 // An animation file for the figure's skeleton: "Bone28" turns about Z from 0 to 90 degrees over
-// one second (linear); "Spine" moves along X from 0 to 10 (step keys at 0 and 0.5 s) when stepped.
+// the given seconds (linear); when stepped, "Spine" also steps along X from 0 to 10 halfway.
 Asset FigureAnimation(const std::string& name, float seconds = 1.0f, bool stepped = false);
+// An animation file for the prop: "lid" turns a quarter about X (opening toward +Z) over one second.
+Asset PropAnimation(const std::string& name);
 
 }  // namespace gltf

@@ -22,9 +22,9 @@ constexpr size_t kMaxMeshVertices = 65536;  // drawn with 16-bit indices
 constexpr int kMaxDepth = 256;
 constexpr size_t kMaxValues = size_t(1) << 26;  // every value read or built, over the whole file
 
-// glTF keeps a model's front facing +Z and its front faces counter-clockwise seen from the
-// front; the drawing culls clockwise faces on screen, so the winding is kept as stored.
-constexpr bool kReverseWinding = false;
+// Winding: glTF front faces run counter-clockwise seen from the front. The game's world is
+// right-handed like glTF and the model drawing culls faces that run clockwise on screen, so the
+// triangles are kept in their stored order.
 
 bool KeepPictureBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
                       const unsigned char* bytes, int size, void*) {
@@ -501,8 +501,8 @@ class Reader {
     tris->clear();
     auto add = [&](uint32_t a, uint32_t b, uint32_t d) {
       tris->push_back(a);
-      tris->push_back(kReverseWinding ? d : b);
-      tris->push_back(kReverseWinding ? b : d);
+      tris->push_back(b);
+      tris->push_back(d);
     };
     switch (prim.mode) {
       case TINYGLTF_MODE_TRIANGLES:
@@ -546,8 +546,6 @@ class Reader {
       float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
       float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
       float nrm[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-      if (kReverseWinding)
-        for (float& x : nrm) x = -x;
       for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j) (*verts)[tris[i + size_t(k)]].normal[j] += nrm[j];
     }

@@ -98,6 +98,21 @@ TEST_F(Playback, SamplesAtKeysAndBetweenThem) {
   EXPECT_NEAR(root[13], 0.0f, 1e-6f);
 }
 
+TEST_F(Playback, CubicSplineKeysEaseBetweenValues) {
+  gltf::Asset a = gltf::FigureAnimation("wave");
+  float s = 0.70710678f;
+  // Tangents of zero: the turn starts and ends slowly and passes half way at half time.
+  a.animations[0].channels[0].interpolation = "CUBICSPLINE";
+  a.animations[0].channels[0].values = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, s, s, 0, 0, 0, 0};
+  GrannyPlayControlledAnimation(0.0f, Load("wave", a), instance_);
+  PoseAt(0.5f);
+  EXPECT_NEAR(HandDegrees(), 45.0f, 1e-3f);
+  PoseAt(0.1f);
+  EXPECT_LT(HandDegrees(), 9.0f * 0.5f);
+  PoseAt(1.0f);
+  EXPECT_NEAR(HandDegrees(), 90.0f, 1e-3f);
+}
+
 TEST_F(Playback, StartsAtItsStartTime) {
   GrannyPlayControlledAnimation(2.0f, turn_, instance_);
   PoseAt(1.0f);  // not started yet: its first frame

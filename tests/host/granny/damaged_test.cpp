@@ -26,8 +26,9 @@ TEST(GrannyDamaged, TruncatedFilesAreRefused) {
 
 TEST(GrannyDamaged, BadIndicesBuffersAndAccessorsAreRefused) {
   const json good = json::parse(gltf::WriteGltfJson(gltf::SkinnedFigure()));
-  ASSERT_NE(Read(good.dump()), nullptr) << "the undamaged file reads";
-  GrannyFreeFile(Read(good.dump()));
+  granny_file* undamaged = Read(good.dump());
+  ASSERT_NE(undamaged, nullptr);
+  GrannyFreeFile(undamaged);
   int positions = good["meshes"][0]["primitives"][0]["attributes"]["POSITION"];
   int indices = good["meshes"][0]["primitives"][0]["indices"];
   int positionView = good["accessors"][positions]["bufferView"];
@@ -71,7 +72,9 @@ TEST(GrannyDamaged, BadIndicesBuffersAndAccessorsAreRefused) {
 
 TEST(GrannyDamaged, BadAnimationsAreRefused) {
   const json good = json::parse(gltf::WriteGltfJson(gltf::FigureAnimation("walk", 1.0f, true)));
-  GrannyFreeFile(Read(good.dump()));
+  granny_file* undamaged = Read(good.dump());
+  ASSERT_NE(undamaged, nullptr);
+  GrannyFreeFile(undamaged);
   int times = good["animations"][0]["samplers"][0]["input"];
   struct Case {
     const char* what;

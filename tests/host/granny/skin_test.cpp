@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float kQuarter = 0.70710678f;
-
 // A model instance posed by one animation at one moment.
 struct PosedModel {
   const granny_model* model;
@@ -202,13 +200,8 @@ TEST(GrannySkin, ClothingFollowsTheWearersBones) {
 
 TEST(GrannySkin, RigidMeshFollowsItsNodeThroughTheComposite) {
   ModelFiles files;
-  gltf::Asset prop = gltf::RigidProp();
-  gltf::Asset swing;
-  swing.nodes = prop.nodes;
-  swing.nodes[0].mesh = swing.nodes[1].mesh = -1;
-  swing.animations = {{"open", {{1, "rotation", "LINEAR", {0, 1}, {0, 0, 0, 1, kQuarter, 0, 0, kQuarter}}}}};
-  LoadedFile model(files.Write("prop.gr2", prop));
-  LoadedFile anim(files.Write("open.gr2", swing));
+  LoadedFile model(files.Write("prop.gr2", gltf::RigidProp()));
+  LoadedFile anim(files.Write("open.gr2", gltf::PropAnimation("open")));
   ASSERT_TRUE(model.info && anim.info);
   PosedModel posed(model.info->Models[0], anim.info->Animations[0], 1.0f);
   const granny_mesh* lid = model.info->Meshes[1];

@@ -52,6 +52,7 @@ TEST(GltfValidator, BuilderFilesPass) {
       {"walk.glb", gltf::FigureAnimation("walk"), false},
       {"idle1.glb", gltf::FigureAnimation("idle1", 2.0f, true), false},
       {"wave.glb", cubic, false},
+      {"open.glb", gltf::PropAnimation("open"), false},
   };
   for (const Case& c : cases) {
     std::string path = files.Write(c.name, c.asset, c.json);

@@ -1,6 +1,7 @@
 #include "app/render.h"
 
 #include "menus/pause_menu.h"
+#include "objects2d/movie_player.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/event_queue.h"
@@ -10,7 +11,7 @@ void RenderFrame(IDirect3DDevice8* device) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
   if (FAILED(device->BeginScene())) return;
   if (TheEventQueue && TheEventQueue->movie) {
-    // movie player: MoviePlayer::Present of the playing movie, and nothing else
+    TheEventQueue->movie->Present();
   } else {
     if (TheCurrentScene) TheCurrentScene->Render();
     if (TheInterface) TheInterface->Draw();

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/window.h"
+#include "host/bink/bink.h"
 #include "menus/pause_menu.h"
 #include "platform/resource_cache.h"
 #include "platform/sound_system.h"
@@ -22,6 +23,8 @@ int AppStartUp(IDirect3DDevice8*, const char*) {
   new SoundSystem();
   if (TheSoundSystem->Init(MainWindow) == 0) {
     Log("DirectSound Initialized");
+    // Videos play their sound through the same DirectSound object.
+    BinkSetSoundSystem(BinkOpenDirectSound, reinterpret_cast<std::uintptr_t>(TheSoundSystem->GetDirectSound()));
   } else {
     // The game runs silent.
     Log("Init DirectSound failed");

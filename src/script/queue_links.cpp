@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/main_loop.h"
+#include "objects2d/movie_player.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
@@ -42,14 +43,12 @@ void PollLocationEvent(EventQueue& queue) {
   queue.timer = LocationShown() ? 0.75f : 0.01f;
 }
 
-void PollMovieEvent(EventQueue& /*queue*/) {
-  // Movies: EventDone("movie") once the player has shown its last frame.
+void PollMovieEvent(EventQueue& queue) {
+  if (queue.movie && queue.movie->Advance()) queue.EventDone("movie");
 }
 
 void SwitchActorToRun(EventQueue& /*queue*/) {
   // Characters: the actor switches its walk to a run.
 }
 
-void DestroyMoviePlayer(MoviePlayer* /*movie*/) {
-  // Movies: delete the player. No player can exist before the movie player does.
-}
+void DestroyMoviePlayer(MoviePlayer* movie) { delete movie; }

@@ -1,8 +1,22 @@
 // Full-screen movies.
+#include "objects2d/movie_player.h"
 #include "platform/sound_system.h"
+#include "scene/location.h"
+#include "scene/scene.h"
 #include "script/verbs.h"
 
 void VerbMovie(EventQueue& queue, const EventRecord& event) {
+  if (TheCurrentScene) {
+    TheCurrentScene->Deactivate();
+    TheCurrentScene = nullptr;  // until a later "scene" or "location" brings one back
+  }
   if (TheSoundSystem) TheSoundSystem->StopLoops(1);  // a movie stops every scene loop
-  CompleteAtOnce(queue, event);  // no player yet
+  delete queue.movie;
+  queue.movie = new MoviePlayer();
+  if (!queue.movie->Open(event.arg1)) {
+    delete queue.movie;
+    queue.movie = nullptr;
+    CompleteAtOnce(queue, event);
+  }
+  // Otherwise the poll ends it after the last frame, or the timer after a key press.
 }

@@ -9,7 +9,8 @@
 
 namespace d3d8test {
 
-// What the adapter reports. Takes effect for every call made after SetAdapter.
+// What the adapter reports. Takes effect for every call made after SetAdapter; a device takes
+// its capabilities when it is created (SetDeviceCaps changes those of a device made already).
 struct AdapterSetup {
   D3DDISPLAYMODE desktopMode;
   std::vector<D3DDISPLAYMODE> modes;       // GetAdapterModeCount / EnumAdapterModes, in this order
@@ -25,6 +26,7 @@ struct AdapterSetup {
 AdapterSetup DefaultAdapter();
 void SetAdapter(const AdapterSetup& setup);
 const AdapterSetup& CurrentAdapter();
+void SetDeviceCaps(IDirect3DDevice8* device, const D3DCAPS8& caps);
 
 // Device loss: Lost makes TestCooperativeLevel and Present answer D3DERR_DEVICELOST; Resettable
 // makes TestCooperativeLevel answer D3DERR_DEVICENOTRESET until a Reset succeeds.

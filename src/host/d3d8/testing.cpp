@@ -4,6 +4,8 @@
 
 namespace d3d8test {
 
+void SetDeviceCaps(IDirect3DDevice8* device, const D3DCAPS8& caps) { device->core().caps = caps; }
+
 void MakeDeviceLost(IDirect3DDevice8* device) { device->core().loss = LossState::Lost; }
 void MakeDeviceResettable(IDirect3DDevice8* device) { device->core().loss = LossState::Resettable; }
 void FailNextResets(IDirect3DDevice8* device, int count) { device->core().failResets = count; }

@@ -90,6 +90,9 @@ TEST(ResourcesLimited, InjectedTextureLimitReachesTheDevice) {
   EXPECT_EQ(t.device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &tex), D3DERR_INVALIDCALL);
   ASSERT_EQ(t.device->CreateTexture(512, 512, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &tex), D3D_OK);
   tex->Release();
+  caps.MaxTextureWidth = 256;
+  d3d8test::SetDeviceCaps(t.device, caps);
+  EXPECT_EQ(t.device->CreateTexture(512, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &tex), D3DERR_INVALIDCALL);
   CloseTestDevice(&t);
 }
 

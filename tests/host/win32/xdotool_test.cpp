@@ -13,10 +13,13 @@ namespace {
 
 bool g_destroyed = false;
 bool g_sawAltF4 = false;
+std::string g_keys;  // every key message seen, for the failure report
 
 LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) g_destroyed = true;
   if (message == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4)) g_sawAltF4 = true;
+  if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP)
+    g_keys += std::to_string(message) + ":" + std::to_string(wParam) + " ";
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -43,22 +46,19 @@ TEST(RealKeyboard, AltF4FromTheXServerDestroysTheWindow) {
   }
   std::string command = "xdotool search --sync --name '^" + title +
                         "$' key --window %1 alt+F4 >/dev/null 2>&1";
-  // Under load the window may not be found at once: try again a few times.
-  bool sent = false;
-  for (int attempt = 0; attempt < 20 && !sent; ++attempt) {
-    sent = std::system(command.c_str()) == 0;
-    if (!sent) {
+  // Under load the window may not be found at once, or the keys may come before it listens:
+  // send again until it is gone or the time is up.
+  int sent = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!g_destroyed && std::chrono::steady_clock::now() < until) {
+    if (std::system(command.c_str()) == 0) ++sent;
+    for (int i = 0; i < 100 && !g_destroyed; ++i) {
       pump();
-      Sleep(50);
+      Sleep(10);
     }
   }
-  ASSERT_TRUE(sent);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!g_destroyed && std::chrono::steady_clock::now() < until) {
-    pump();
-    Sleep(5);
-  }
-  EXPECT_TRUE(g_sawAltF4);
+  EXPECT_GT(sent, 0);
+  EXPECT_TRUE(g_sawAltF4) << "keys seen: " << g_keys;
   EXPECT_TRUE(g_destroyed);
 }
 

@@ -126,6 +126,40 @@ TEST_F(Draw, PointFilteredPictureCoversExactlyItsPixels) {
   tex->Release();
 }
 
+TEST_F(Draw, MipFiltersPickTheLevelAndWorkWithOneLevel) {
+  // Level 0 red, level 1 green: a picture drawn at half size shows level 1.
+  IDirect3DTexture8* mipped = nullptr;
+  ASSERT_EQ(d_->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mipped), D3D_OK);
+  for (UINT level = 0; level < 2; ++level) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(mipped->LockRect(level, &lr, nullptr, 0), D3D_OK);
+    UINT side = 8 >> level;
+    for (UINT y = 0; y < side; ++y)
+      for (UINT x = 0; x < side; ++x)
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = level == 0 ? 0xFFFF0000 : 0xFF00FF00;
+    mipped->UnlockRect(level);
+  }
+  // One level with a mip filter set, as the models' textures may be.
+  IDirect3DTexture8* single = Texture(1, 1, D3DFMT_A8R8G8B8, {0xFF0000FF});
+  d_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    d_->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    d_->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    d_->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+  }
+  d_->SetTexture(0, mipped);
+  ASSERT_EQ(ScreenQuad(10, 10, 8, 8), D3D_OK);
+  ASSERT_EQ(ScreenQuad(30, 10, 4, 4), D3D_OK);
+  d_->SetTexture(0, single);
+  ASSERT_EQ(ScreenQuad(50, 10, 4, 4), D3D_OK);
+  EXPECT_EQ(Rgb(Pixel(13, 13)), 0xFF0000u);
+  EXPECT_EQ(Rgb(Pixel(31, 11)), 0x00FF00u);
+  EXPECT_EQ(Rgb(Pixel(51, 11)), 0x0000FFu);
+  d_->SetTexture(0, nullptr);
+  mipped->Release();
+  single->Release();
+}
+
 TEST_F(Draw, EveryTextureFormatShowsItsColour) {
   // Yellow in each format: a red/blue mix-up would show cyan.
   struct Case {

@@ -12,6 +12,7 @@
 #include "platform/names.h"
 #include "scene/record_io.h"
 #include "scene/scene.h"
+#include "ui/interface.h"
 
 std::list<Scene*> TheLoadedScenes;
 Scene* TheCurrentScene = nullptr;
@@ -25,12 +26,11 @@ std::int16_t LocationEntryCount = 0;
 Scene* LocationEntryScene = nullptr;
 granny_system_clock LocationLoadStartClock = {};
 
-namespace {
-int locationShownFlag = 0;
-}
+int LocationShown() { return TheInterface && TheInterface->locationShown ? 1 : 0; }
 
-int LocationShown() { return locationShownFlag; }
-void SetLocationShown(int shown) { locationShownFlag = shown; }
+void SetLocationShown(int shown) {
+  if (TheInterface) TheInterface->locationShown = shown;
+}
 
 namespace {
 
@@ -116,9 +116,7 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
     std::snprintf(chapter, sizeof chapter, "Chapter%d", i);
     if (ContainsNoCase(name, chapter)) {
       TheCurrentChapter = i;
-      if (i != previousChapter) {
-        // The interface forgets the dialogues of another chapter.
-      }
+      if (i != previousChapter && TheInterface) TheInterface->ClearDialogues();
     }
   }
 
@@ -131,9 +129,8 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
     return 100;
   }
   if (LocationEntryCount == 1) return LoadNextScene(name);
-  if (shown) {
-    // The loading screen fades in from black.
-  }
+  // The loading screen fades in from black.
+  if (shown && TheInterface) TheInterface->StartFade(kFadeFromBlack, 8, 0.01f);
   return 0;
 }
 

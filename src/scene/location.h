@@ -22,7 +22,7 @@ extern granny_system_clock LocationLoadStartClock;
 
 // Whether a location has been shown since start-up or the last return to the title: while it has
 // not, a location loads without loading screen and closing fade. The interface keeps this flag;
-// until the interface exists, it is kept here (cleared at start, set when a location completes).
+// without an interface no location has been shown.
 int LocationShown();
 void SetLocationShown(int shown);
 

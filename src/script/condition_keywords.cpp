@@ -1,10 +1,14 @@
 #include "script/condition_keywords.h"
 
+#include "platform/names.h"
+#include "scene/scene_object.h"
+#include "ui/interface.h"
+
 // Inventory: TheInventory exists and Inventory::HasItem (item).
 int HasItemTest(const char* /*item*/) { return 0; }
 
-// Interface: TheInterface exists and its hintKeyHeld flag is set.
-int HintKeyHeldTest() { return 0; }
+// The hint key (H or F1) is being held.
+int HintKeyHeldTest() { return TheInterface && TheInterface->hintKeyHeld ? 1 : 0; }
 
 // Characters: the current scene's player character has its in-rectangle flag set.
 int InRectTest() { return 0; }
@@ -19,8 +23,10 @@ int DoorOpenTest(const char* /*door*/, const char* /*instance*/) { return 0; }
 // Conversations: the current scene's dialogue has said the line of the code.
 int TalkSaidTest(const char* /*code*/) { return 0; }
 
-// Interface: the item in use has a model whose name contains the word.
-int ItemInUseTest(const char* /*item*/) { return 0; }
+// The model of the item being tried on objects has a name that contains the word.
+int ItemInUseTest(const char* item) {
+  return TheInterface && TheInterface->itemInUse && ContainsNoCase(TheInterface->itemInUse->name, item) ? 1 : 0;
+}
 
 // Characters: the current scene's player character carries an attachment whose path contains the word.
 int WearingTest(const char* /*part*/) { return 0; }

@@ -7,11 +7,12 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
+#include "ui/interface.h"
 
 SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
 void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
-  // Interface: hide the loading percentage.
+  if (TheInterface) TheInterface->SetLoadingPercent(-1);
   FinishLocationLoad(static_cast<std::int16_t>(std::atoi(event.arg2)));
   SetLocationShown(1);
   queue.actor = nullptr;
@@ -35,12 +36,17 @@ void ResumeIdleScripts(EventQueue& /*queue*/) {
 }
 
 void PollLocationEvent(EventQueue& queue) {
-  // Interface: with loading screens, nothing happens while a fade runs.
+  // Behind a loading screen, its fade finishes first.
+  if (LocationShown() && TheInterface->fadeMode != kFadeNone) return;
   const std::int16_t progress = LoadNextScene(queue.current->arg1);
-  // Interface: show the progress.
+  if (TheInterface) TheInterface->SetLoadingPercent(progress);
   if (progress < 100) return;
-  // Interface: with loading screens, a fade to black starts.
-  queue.timer = LocationShown() ? 0.75f : 0.01f;
+  if (LocationShown()) {
+    TheInterface->StartFade(kFadeToBlack, 8, 0.01f);
+    queue.timer = 0.75f;
+  } else {
+    queue.timer = 0.01f;
+  }
 }
 
 void PollMovieEvent(EventQueue& queue) {

@@ -5,6 +5,7 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ void VerbLocation(EventQueue& queue, const EventRecord& event) {
     CompleteAtOnce(queue, event);
     return;
   }
-  // Interface: show the progress. The queue's poll loads the rest, one scene file per frame.
+  // The queue's poll loads the rest, one scene file per frame.
+  if (TheInterface) TheInterface->SetLoadingPercent(progress);
 }
 
 void VerbScene(EventQueue& queue, const EventRecord& event) {

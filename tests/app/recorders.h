@@ -17,8 +17,15 @@ class RecordingInterface : public Interface {
 
   void Update(float dt) override;
   void Draw() override { log_.push_back("I.Draw"); }
-  void InvalidateFonts() override { log_.push_back("I.InvalidateFonts"); }
-  void RestoreFonts() override { log_.push_back("I.RestoreFonts"); }
+  // The real fonts must let go of the device for its reset.
+  void InvalidateFonts() override {
+    log_.push_back("I.InvalidateFonts");
+    Interface::InvalidateFonts();
+  }
+  void RestoreFonts() override {
+    log_.push_back("I.RestoreFonts");
+    Interface::RestoreFonts();
+  }
   void OnLeftButtonDown(std::uint32_t keyFlags, std::int16_t x, std::int16_t y) override;
   void OnLeftButtonUp(std::int16_t x, std::int16_t y) override;
   void OnRightButtonDown(std::uint32_t keyFlags) override;

@@ -10,6 +10,7 @@
 #include "scene/scene.h"
 #include "script/event_queue.h"
 #include "support/scene_files.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ class Locations : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterTestObjectClasses();
+    new Interface;  // keeps the location-shown flag and runs the loading screen's fades
     SetLocationShown(0);
     TheEventQueue = new EventQueue;
   }
@@ -24,6 +26,18 @@ class Locations : public ::testing::Test {
     DeleteAllScenes();
     delete TheEventQueue;
     TheEventQueue = nullptr;
+    delete TheInterface;
+  }
+  // One frame of the loop: the queue, then the overlay.
+  void Frame(float dt) {
+    TheEventQueue->Update(dt);
+    TheInterface->Update(dt);
+  }
+  // Frames until the running fade is over; their number.
+  int FramesUntilTheFadeEnds(float dt) {
+    int frames = 0;
+    for (; TheInterface->fadeMode != kFadeNone && frames < 1000; ++frames) Frame(dt);
+    return frames;
   }
   // A scene file holding its name, an optional entry rule and one character named hero.
   void WriteScene(const std::string& path, const char* name, const char* entryCommand = nullptr) {
@@ -180,20 +194,26 @@ TEST_F(Locations, TheFirstLocationLoadsWithoutALoadingScreenAndLaterOnesBehindOn
   TheEventQueue->ClearEvents();
 
   // Second location: its loading screen is current while the scenes load, then 0.75 s pass.
+  // The loading screen fades in from black first (32 ticks of 0.01 s), and nothing loads meanwhile.
   TheEventQueue->AddEvent("location", "second", "3");
-  TheEventQueue->Update(dt);
+  Frame(dt);
   ASSERT_NE(TheCurrentScene, nullptr);
   EXPECT_STREQ(TheCurrentScene->name, "Loading second");
+  EXPECT_EQ(TheInterface->fadeMode, kFadeFromBlack);
+  EXPECT_EQ(FramesUntilTheFadeEnds(0.01f), 32);
   EXPECT_TRUE(TheLoadedScenes.empty());
-  TheEventQueue->Update(dt);
-  TheEventQueue->Update(dt);
+  Frame(dt);
+  EXPECT_EQ(TheInterface->loadingPercent, 50);
+  Frame(dt);
   EXPECT_EQ(TheLoadedScenes.size(), 2u);
   EXPECT_FLOAT_EQ(TheEventQueue->timer, 0.75f);
+  EXPECT_EQ(TheInterface->fadeMode, kFadeToBlack);
   for (int frame = 0; frame < 2; ++frame) {
-    TheEventQueue->Update(0.3f);
+    Frame(0.3f);
     EXPECT_STREQ(TheCurrentScene->name, "Loading second");
   }
-  TheEventQueue->Update(0.3f);
+  Frame(0.3f);
+  EXPECT_EQ(TheInterface->loadingPercent, -1);
   ASSERT_NE(TheCurrentScene, nullptr);
   EXPECT_STREQ(TheCurrentScene->name, "C");
   EXPECT_EQ(TheCurrentScene->entryIndex, 3);
@@ -296,8 +316,9 @@ TEST_F(Locations, ShuttingDownInTheMiddleOfALoadDeletesEverythingOnce) {
   WriteLocation("three", {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}, {0, "scenes\\c.dk4"}});
   SetLocationShown(1);
   TheEventQueue->AddEvent("location", "three");
-  TheEventQueue->Update(0.01f);
-  TheEventQueue->Update(0.01f);
+  Frame(0.01f);
+  FramesUntilTheFadeEnds(0.01f);
+  Frame(0.01f);
   ASSERT_EQ(TheLoadedScenes.size(), 1u);
   ASSERT_NE(TheCurrentScene, nullptr);
   DeleteAllScenes();

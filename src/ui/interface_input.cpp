@@ -1,0 +1,219 @@
+// What the mouse and the keys do on the game screen.
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "platform/names.h"
+#include "scene/location.h"
+#include "scene/scene.h"
+#include "scene/scene_object.h"
+#include "script/event_queue.h"
+#include "state/game_state.h"
+#include "ui/interface.h"
+
+namespace {
+
+constexpr std::uint32_t kKeyRepeated = 1u << 30;
+
+bool InTitleLocation() { return ContainsNoCase(TheLocationName, "menus") != 0; }
+
+void RefreshCurrentScene() {
+  if (TheCurrentScene) TheCurrentScene->RefreshAll();
+}
+
+}  // namespace
+
+void Interface::OnLeftButtonDown(std::uint32_t keyFlags, std::int16_t x, std::int16_t y) {
+  if (keyFlags & kMouseRightButton) return;
+  if (messageTimer > 0) {
+    // The click only dismisses the message.
+    messageTimer = 0;
+    message = kMessageNone;
+    return;
+  }
+  objectUnderCursor = TheCurrentScene && CanInteract() ? TheCurrentScene->PickObject(x, y, 0, 0) : nullptr;
+  const std::int32_t skip = (keyFlags & kMouseControl) ? 1 : 0;
+  if (DialogueClick(x, y, skip) && !IsMinigameActive()) return;
+  if (!CanInteract() || IsCharacterOffWalkArea()) return;
+  // Inventory: a press on the bar picks an item up (objectUnderCursor = none, stop); otherwise an
+  // open bar closes.
+  if (!objectUnderCursor) {
+    // Characters: a click on a free floor cell walks the player there (SceneCamera::ScreenToCell,
+    // WalkingCharacter::WalkTo) and clears TheEventQueue when the walk starts; without them a
+    // floor click does nothing.
+    return;
+  }
+  ClickObject(objectUnderCursor, keyFlags);
+}
+
+void Interface::ClickObject(SceneObject* object, std::uint32_t keyFlags) {
+  if (object == lastClicked && TheEventQueue && TheEventQueue->busy) {
+    // A second click on the target of the walk in progress makes it a run.
+    TheEventQueue->RunIfWalking();
+  } else {
+    char events[256];
+    object->GetEvents(events, 0);
+    if (!events[0]) {
+      object->Play();
+    } else {
+      if (object->typeTag == kTagHotspot) object->Play();
+      // Characters: the player and the follower (Scene::GetFollowingNpc) stop walking.
+      if (TheEventQueue) {
+        TheEventQueue->ClearEvents();
+        TheEventQueue->QueueEvents(events, object, (keyFlags & kMouseControl) ? 1 : 0);
+      }
+    }
+  }
+  lastClicked = object;
+}
+
+void Interface::OnLeftButtonUp(std::int16_t /*x*/, std::int16_t /*y*/) {
+  // Inventory: the dragged item released outside the bar (Inventory::DropHeldItem) is tried on
+  // the objects under the point, in picking order, and refused (PlayRefusal "use") when all of
+  // them decline. Without an inventory nothing is dragged.
+}
+
+void Interface::OnRightButtonDown(std::uint32_t keyFlags) {
+  if (keyFlags & kMouseLeftButton) return;
+  if (messageTimer > 0) {
+    messageTimer = 0;
+    message = kMessageNone;
+    return;
+  }
+  if (!CanInteract() || IsCharacterOffWalkArea()) return;
+  lastClicked = nullptr;
+  // Inventory: unless a mini-game is active, Inventory::Toggle opens or closes the bar.
+}
+
+void Interface::OnRightButtonUp() {}
+
+void Interface::OnMiddleButtonDown() {
+  // Conversations: with the scene's dialogue active, Dialogue::ChooseHighlighted instead.
+  OnKeyDown(kKeyEscape, 0);
+}
+
+// Conversations: the wheel moves the highlight of the active scene dialogue's choice box
+// (Dialogue::HighlightPrevious, Dialogue::HighlightNext); without one it does nothing.
+void Interface::OnWheelUp() {}
+void Interface::OnWheelDown() {}
+
+void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
+  if (keyData & kKeyRepeated) return;
+  // Any fresh key press may end a running wait or a skippable movie.
+  if (TheEventQueue) TheEventQueue->SkipEvent(key, keyData);
+  if (!CanInteract() || IsCharacterOffWalkArea()) return;
+
+  if (key == kKeyEscape) {
+    CloseInventory();
+    // Pause menu: below chapter 1 PauseMenu::ShowYesNoPrompt ("quit", 0), else PauseMenu::Open.
+    return;
+  }
+  if (key == kKeyF2) {
+    if (TheCurrentScene && !InTitleLocation()) QuickSave();
+    return;
+  }
+  if (key == kKeyF3) {
+    if (TheCurrentScene) QuickLoad();
+    return;
+  }
+  if (key == kKeyF12) {
+    // Pause menu: with a current scene, PauseMenu::ShowTextEntryPrompt ("code", 3).
+    return;
+  }
+
+  if (messageTimer != 0) return;
+  switch (key) {
+    case 'I':
+      lastClicked = nullptr;
+      // Inventory: unless a mini-game is active, Inventory::Toggle.
+      break;
+    case 'S':
+      if (InTitleLocation()) break;
+      CloseInventory();
+      // Pause menu: PauseMenu::OpenSavePage.
+      break;
+    case 'L':
+      CloseInventory();
+      // Pause menu: PauseMenu::OpenLoadPage.
+      break;
+    case 'P':
+      if (TheCurrentChapter <= 0) break;
+      CloseInventory();
+      // Pause menu: PauseMenu::Open.
+      break;
+    case 'H':
+    case kKeyF1:
+      if (TheCurrentChapter <= 0 || IsMinigameActive()) break;
+      // Objects whose visibility condition uses "help" appear while the key is held.
+      hintKeyHeld = 1;
+      RefreshCurrentScene();
+      break;
+    default:
+      break;
+  }
+}
+
+void Interface::OnKeyUp(std::uint32_t key) {
+  if (!hintKeyHeld || (key != 'H' && key != kKeyF1)) return;
+  hintKeyHeld = 0;
+  RefreshCurrentScene();
+}
+
+void Interface::CloseInventory() {
+  // Inventory: with the bar open, Inventory::ReturnHeldItem when it has an active slot, then
+  // Inventory::Toggle closes it.
+}
+
+void Interface::QuickSave() {
+  // Inventory: Inventory::ReturnHeldItem when the bar has an active slot.
+  // Saved games: when GameState::SaveGame ("quick", "") succeeds, message = kMessageQuickSave
+  // with kMessageSeconds; without them a quick save does nothing.
+}
+
+void Interface::QuickLoad() {
+  // Inventory: Inventory::ReturnHeldItem when the bar has an active slot.
+  // Saved games: when GameState::LoadGame ("quick") succeeds, TheEventQueue is cleared, "fade out"
+  // and "load" are queued and message = kMessageQuickLoad with timer 0; without them a quick load
+  // does nothing.
+}
+
+void Interface::PlayRefusal(const char* verb, SceneObject* item) {
+  char events[256] = "";
+  if (item) item->GetWrongEvents(verb, events);
+  if (!events[0]) {
+    // A generic line of the speaking character: conversation letters a to g for "use", h to n
+    // for anything else, from the hosted dialogue "gamegen<character>".
+    const bool use = strcasecmp(verb, "use") == 0;
+    const char letter = static_cast<char>((use ? 'a' : 'h') + std::rand() % 7);
+    const char* who = "dk";
+    if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {
+      if (ContainsNoCase(player->name, "gorvin"))
+        who = "gorvin";
+      else if (ContainsNoCase(player->name, "orlisa"))
+        who = "orlisa";
+      else if (ContainsNoCase(player->name, "zebuloth"))
+        who = "zebuloth";
+    } else if (TheCurrentChapter == 2) {
+      who = "zebuloth";
+    } else if (TheCurrentChapter == 4) {
+      who = "orlisa";
+    }
+    std::snprintf(events, sizeof events, "talk %c gamegen%s", letter, who);
+  }
+  // Inventory: Inventory::ReturnHeldItem, then Inventory::Toggle closes the bar.
+  if (!TheEventQueue) return;
+  TheEventQueue->ClearEvents();
+  TheEventQueue->QueueEvents(events, nullptr, 0);
+  TheEventQueue->inputLocked = 1;
+}
+
+int Interface::IsMinigameActive() {
+  // Characters: also while the current scene's player is in one of its mini-game steering modes.
+  return TheGameState && TheGameState->GetTag("guitarstatus") != kAbsentTag ? 1 : 0;
+}
+
+int Interface::IsCharacterOffWalkArea() {
+  // Characters: the player or the follower stands off the walkable cells
+  // (WalkingCharacter::IsOnWalkableCell); without characters nobody does.
+  return 0;
+}

@@ -155,6 +155,7 @@ void Interface::DrawShadeQuad(std::int16_t alpha, const RECT* rect) {
     top = static_cast<float>(299 - rect->top);
   }
   const std::uint32_t colour = static_cast<std::uint32_t>(alpha & 0xFF) << 24;
+  // Clockwise on screen, so that the default culling keeps it.
   const ShadeVertex quad[4] = {
       {left, bottom, 0, colour}, {left, top, 0, colour}, {right, bottom, 0, colour}, {right, top, 0, colour}};
 

@@ -61,8 +61,8 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
   if (buffer == nullptr) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
   if (length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
-  *buffer = new IDirect3DVertexBuffer8(this, length, usage, fvf, pool);
-  return D3D_OK;
+  *buffer = NewOrNull<IDirect3DVertexBuffer8>(this, length, usage, fvf, pool);
+  return *buffer != nullptr ? D3D_OK : E_OUTOFMEMORY;
 }
 
 HRESULT IDirect3DDevice8::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -71,6 +71,6 @@ HRESULT IDirect3DDevice8::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
   *buffer = nullptr;
   if (length == 0 || length > kMaxBufferBytes || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
-  *buffer = new IDirect3DIndexBuffer8(this, length, usage, format, pool);
-  return D3D_OK;
+  *buffer = NewOrNull<IDirect3DIndexBuffer8>(this, length, usage, format, pool);
+  return *buffer != nullptr ? D3D_OK : E_OUTOFMEMORY;
 }

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <new>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -82,6 +84,16 @@ struct DeviceCore {
 
   ~DeviceCore();
 };
+
+// Makes an object whose memory may be large; null when there is not enough memory.
+template <typename T, typename... Args>
+T* NewOrNull(Args&&... args) {
+  try {
+    return new T(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 // Defaults of every state, as a fresh or reset device has them.
 void SetDefaultStates(DeviceStates& states, int width, int height);

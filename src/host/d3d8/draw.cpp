@@ -93,6 +93,7 @@ static HRESULT Draw(DeviceCore& core, D3DPRIMITIVETYPE type, UINT primitives, co
   GLenum mode = PrimitiveToGl(type, primitives, &count);
   if (mode == 0 && type != D3DPT_POINTLIST) return D3DERR_INVALIDCALL;
   if (primitives == 0) return D3D_OK;
+  if (primitives > core.caps.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
   if (first > available) return D3DERR_INVALIDCALL;
   size_t reachable = available - first;
   // Vertices the draw may read: every one up to the highest index, checked before GL sees them.

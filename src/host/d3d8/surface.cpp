@@ -5,7 +5,7 @@
 #include "host/d3d8/pixel_formats.h"
 
 namespace {
-constexpr UINT kMaxSurfaceSide = 16384;
+constexpr UINT kMaxSurfaceSide = 8192;
 
 bool KnownFormat(D3DFORMAT f) { return D3dFormatBytesPerPixel(f) != 0 || D3dFormatIsCompressed(f); }
 }  // namespace
@@ -79,9 +79,9 @@ HRESULT IDirect3DDevice8::CreateImageSurface(UINT width, UINT height, D3DFORMAT 
   *surface = nullptr;
   if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide || !KnownFormat(format))
     return D3DERR_INVALIDCALL;
-  *surface = new IDirect3DSurface8(this, IDirect3DSurface8::Kind::Image, width, height, format, D3DPOOL_SYSTEMMEM,
-                                   nullptr, 0);
-  return D3D_OK;
+  *surface = NewOrNull<IDirect3DSurface8>(this, IDirect3DSurface8::Kind::Image, width, height, format,
+                                         D3DPOOL_SYSTEMMEM, nullptr, 0u);
+  return *surface != nullptr ? D3D_OK : E_OUTOFMEMORY;
 }
 
 HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count,
@@ -101,8 +101,9 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourc
     if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
         static_cast<UINT>(r.right) > source->width() || static_cast<UINT>(r.bottom) > source->height())
       return D3DERR_INVALIDCALL;
-    if (at.x < 0 || at.y < 0 || static_cast<UINT>(at.x + (r.right - r.left)) > destination->width() ||
-        static_cast<UINT>(at.y + (r.bottom - r.top)) > destination->height())
+    long long right = static_cast<long long>(at.x) + (r.right - r.left);
+    long long bottom = static_cast<long long>(at.y) + (r.bottom - r.top);
+    if (at.x < 0 || at.y < 0 || right > destination->width() || bottom > destination->height())
       return D3DERR_INVALIDCALL;
   }
   DeviceCore& core = *core_;

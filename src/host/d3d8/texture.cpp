@@ -15,9 +15,14 @@ UINT FullChainLength(UINT width, UINT height) {
 IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, DWORD usage,
                                      D3DFORMAT format, D3DPOOL pool)
     : IDirect3DBaseTexture8(device, pool, true), usage_(usage), format_(format) {
-  for (UINT i = 0; i < levels; ++i) {
-    UINT w = std::max<UINT>(1, width >> i), h = std::max<UINT>(1, height >> i);
-    levels_.push_back(new IDirect3DSurface8(device, IDirect3DSurface8::Kind::TextureLevel, w, h, format, pool, this, i));
+  try {
+    for (UINT i = 0; i < levels; ++i) {
+      UINT w = std::max<UINT>(1, width >> i), h = std::max<UINT>(1, height >> i);
+      levels_.push_back(new IDirect3DSurface8(device, IDirect3DSurface8::Kind::TextureLevel, w, h, format, pool, this, i));
+    }
+  } catch (...) {
+    for (IDirect3DSurface8* level : levels_) delete level;
+    throw;
   }
 }
 
@@ -102,6 +107,6 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
     return D3DERR_INVALIDCALL;
   UINT full = FullChainLength(width, height);
   if (levels == 0 || levels > full) levels = full;
-  *texture = new IDirect3DTexture8(this, width, height, levels, usage, format, pool);
-  return D3D_OK;
+  *texture = NewOrNull<IDirect3DTexture8>(this, width, height, levels, usage, format, pool);
+  return *texture != nullptr ? D3D_OK : E_OUTOFMEMORY;
 }

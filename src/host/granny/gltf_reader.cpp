@@ -928,6 +928,39 @@ class Reader {
   std::vector<granny_animation*> animations_;
 };
 
+// The parser walks nested values recursively; a file nested deeper than any asset needs would
+// exhaust the stack, so it is refused before parsing.
+bool NestingWithin(const unsigned char* text, size_t size, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+bool JsonNestingAcceptable(const unsigned char* data, size_t size, bool binary) {
+  constexpr int kMaxNesting = 64;
+  if (!binary) return NestingWithin(data, size, kMaxNesting);
+  // The binary layout: a 12-byte header, then the JSON chunk's length, its type and its text.
+  if (size < 20) return true;  // too short: the parser refuses it
+  uint32_t length;
+  std::memcpy(&length, data + 12, 4);
+  return NestingWithin(data + 20, std::min<size_t>(length, size - 20), kMaxNesting);
+}
+
 }  // namespace
 
 granny_file* ReadGltf(const unsigned char* data, size_t size, const char* fromFileName) {
@@ -938,8 +971,9 @@ granny_file* ReadGltf(const unsigned char* data, size_t size, const char* fromFi
   loader.SetFsCallbacks({NoFileExists, SamePath, NoFileRead, NoFileWrite, nullptr});
   std::string err, warn;
   bool ok = false;
+  bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+  if (!JsonNestingAcceptable(data, size, binary)) return nullptr;
   try {
-    bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
     ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, data, unsigned(size), "")
                 : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(data), unsigned(size), "");
   } catch (...) {

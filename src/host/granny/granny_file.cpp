@@ -10,7 +10,7 @@ using granny::Mat3;
 
 namespace {
 
-constexpr long kMaxFileBytes = 1L << 30;
+constexpr long kMaxFileBytes = 256L << 20;  // far above any model; parsing needs several times the size
 
 // Applies p' = L p (+ a) to a transform: the frame it describes is carried along.
 void TransformTransform(granny_transform* t, const Mat3& l, const Mat3& inv, const float* affine) {

@@ -94,6 +94,32 @@ TEST(GrannyDamaged, BadAnimationsAreRefused) {
   }
 }
 
+TEST(GrannyDamaged, DeeplyNestedJsonIsRefusedBeforeParsing) {
+  std::string text = gltf::WriteGltfJson(gltf::RigidProp());
+  std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  std::string nested = text.substr(0, text.size() - 1) + ",\"extras\":" + deep + "}";
+  EXPECT_EQ(Read(nested), nullptr);
+  // The same inside the binary layout's JSON chunk.
+  std::string chunk = R"({"asset":{"version":"2.0"},"extras":)" + deep + "}";
+  while (chunk.size() % 4) chunk += ' ';
+  std::vector<uint8_t> glb;
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) glb.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(0x46546C67);
+  put(2);
+  put(uint32_t(20 + chunk.size()));
+  put(uint32_t(chunk.size()));
+  put(0x4E4F534A);
+  glb.insert(glb.end(), chunk.begin(), chunk.end());
+  EXPECT_EQ(GrannyReadEntireFileFromMemory(int(glb.size()), glb.data()), nullptr);
+  // Brackets inside strings do not count.
+  std::string quoted = text.substr(0, text.size() - 1) + ",\"extras\":\"" + std::string(500, '[') + "\"}";
+  granny_file* f = Read(quoted);
+  EXPECT_NE(f, nullptr);
+  GrannyFreeFile(f);
+}
+
 TEST(GrannyDamaged, UnreadablePictureLeavesATextureWithoutImages) {
   gltf::Asset a = gltf::RigidProp();
   a.images[1].png = {1, 2, 3, 4, 5};

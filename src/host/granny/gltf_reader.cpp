@@ -818,6 +818,8 @@ class Reader {
         out[8] = float(values[i * 3 + 2]);
       } else {
         for (int k = 0; k < dimension; ++k) out[k] = float(values[i * size_t(dimension) + size_t(k)]);
+        // Rotation keys are unit quaternions (cubic tangents are not).
+        if (dimension == 4 && (!cubic || i % 3 == 1)) NormalizeQuat(out);
       }
     }
     return true;

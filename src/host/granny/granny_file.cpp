@@ -60,17 +60,39 @@ void TransformVertices(granny_vertex_data* vd, const Mat3& l, const Mat3& normal
   }
 }
 
+void QuatMul(const float* a, const float* b, float* out) {
+  float r[4] = {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+                a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+                a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+                a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+  std::memcpy(out, r, sizeof r);
+}
+
+// Orientation keys (and cubic tangents, which are no rotations) turn by conjugation with the
+// conversion's rotation, which is linear in the key. A mirroring conversion conjugates like the
+// rotation that is its negative.
 void TransformCurve(granny_curve* c, const Mat3& l, const Mat3& inv) {
   int sets = c->Interpolation == GrannyCurveCubicSpline ? 3 : 1;
+  float q[4] = {0, 0, 0, 1}, qc[4];
+  if (c->Dimension == 4) {
+    Mat3 r = l;
+    float det = l.a[0][0] * (l.a[1][1] * l.a[2][2] - l.a[1][2] * l.a[2][1]) -
+                l.a[0][1] * (l.a[1][0] * l.a[2][2] - l.a[1][2] * l.a[2][0]) +
+                l.a[0][2] * (l.a[1][0] * l.a[2][1] - l.a[1][1] * l.a[2][0]);
+    if (det < 0)
+      for (auto& row : r.a)
+        for (float& x : row) x = -x;
+    float ss[3][3];
+    granny::Decompose(r, q, ss);
+    qc[0] = -q[0], qc[1] = -q[1], qc[2] = -q[2], qc[3] = q[3];
+  }
   for (int k = 0; k < c->KnotCount * sets; ++k) {
     float* v = c->Controls + size_t(k) * size_t(c->Dimension);
     if (c->Dimension == 3) {
       MoveVector(l, v, nullptr);
     } else if (c->Dimension == 4) {
-      Mat3 r = granny::Mul3(granny::Mul3(l, granny::QuatToMat3(v)), inv);
-      float q[4], ss[3][3];
-      granny::Decompose(r, q, ss);
-      std::memcpy(v, q, sizeof q);
+      QuatMul(q, v, v);
+      QuatMul(v, qc, v);
     } else if (c->Dimension == 9) {
       Mat3 s;
       std::memcpy(s.a, v, sizeof s.a);

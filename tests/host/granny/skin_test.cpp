@@ -84,6 +84,39 @@ TEST(GrannySkin, PosedBoneMovesItsVerticesWhereTheMatricesSay) {
   EXPECT_NEAR(out[12].Position[1], 6.5f, 0.05f);
 }
 
+TEST(GrannySkin, ConvertedModelAndAnimationMoveAlike) {
+  // A quarter turn about Y (the file's right becomes -Z, its back +X), applied to both files: the
+  // posed vertex is the unconverted one turned the same way.
+  ModelFiles files;
+  LoadedFile figure(files.Write("figure.gr2", gltf::SkinnedFigure()));
+  gltf::Asset wave = gltf::FigureAnimation("wave");
+  float s = 0.70710678f;
+  wave.animations[0].channels[0].interpolation = "CUBICSPLINE";
+  wave.animations[0].channels[0].values = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, s, s, 0, 0, 0, 0};
+  LoadedFile anim(files.Write("wave.gr2", wave));
+  float right[3] = {0, 0, -1}, up[3] = {0, 1, 0}, back[3] = {1, 0, 0};
+  for (granny_file_info* info : {figure.info, anim.info}) {
+    float affine[3], linear[9], inverse[9];
+    ASSERT_TRUE(GrannyComputeBasisConversion(info, 1.0f, info->ArtToolInfo->Origin, right, up, back, affine, linear,
+                                             inverse));
+    GrannyTransformFile(info, affine, linear, inverse, 0);
+  }
+  for (float at : {0.4f, 1.0f}) {
+    ModelFiles plainFiles;
+    LoadedFile plainFigure(plainFiles.Write("figure.gr2", gltf::SkinnedFigure()));
+    LoadedFile plainAnim(plainFiles.Write("wave.gr2", wave));
+    PosedModel plain(plainFigure.info->Models[0], plainAnim.info->Animations[0], at);
+    PosedModel turned(figure.info->Models[0], anim.info->Animations[0], at);
+    std::vector<granny_pnt332_vertex> a = Deform(plainFigure.info->Meshes[0], plain.skeleton, plain.world);
+    std::vector<granny_pnt332_vertex> b = Deform(figure.info->Meshes[0], turned.skeleton, turned.world);
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(b[i].Position[0], a[i].Position[2], 1e-4f) << at << " " << i;
+      EXPECT_NEAR(b[i].Position[1], a[i].Position[1], 1e-4f) << at << " " << i;
+      EXPECT_NEAR(b[i].Position[2], -a[i].Position[0], 1e-4f) << at << " " << i;
+    }
+  }
+}
+
 TEST(GrannySkin, MorphVertexSetsDeformLikeTheBase) {
   ModelFiles files;
   LoadedFile figure(files.Write("figure.gr2", gltf::SkinnedFigure()));

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kMaxSide = 8192;  // as the image library's limit
+
 const granny_pixel_layout kBGRA8888 = {4, {16, 8, 0, 24}, {8, 8, 8, 8}};
 const granny_pixel_layout kRGBA8888 = {4, {0, 8, 16, 24}, {8, 8, 8, 8}};
 
@@ -54,7 +56,7 @@ bool FromS3tc(const granny_texture& t, const granny_texture_mip_level& level, in
   D3DFORMAT format = formats[t.SubFormat];
   int blockBytes = int(DxtBlockBytes(format));
   int bw = (w + 3) / 4, bh = (h + 3) / 4;
-  if (level.PixelByteCount < bw * bh * blockBytes) return false;
+  if (int64_t(level.PixelByteCount) < int64_t(bw) * bh * blockBytes) return false;
   out->width = w;
   out->height = h;
   out->px.assign(size_t(w) * size_t(h) * 4, 0);
@@ -85,6 +87,7 @@ bool Source(const granny_texture& t, int imageIndex, int mipIndex, Rgba* out) {
   if (mipIndex < 0 || mipIndex >= image.MIPLevelCount || !image.MIPLevels) return false;
   const granny_texture_mip_level& level = image.MIPLevels[mipIndex];
   if (!level.PixelBytes || level.PixelByteCount <= 0) return false;
+  if (t.Width <= 0 || t.Height <= 0 || t.Width > kMaxSide || t.Height > kMaxSide || mipIndex > 30) return false;
   int w = t.Width >> mipIndex, h = t.Height >> mipIndex;
   if (w < 1) w = 1;
   if (h < 1) h = 1;

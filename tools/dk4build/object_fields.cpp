@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "objects2d/object2d.h"
 #include "platform/copy_text.h"
 #include "scene/scene_object.h"
 
@@ -15,6 +16,15 @@ void Vec3(const Json& source, const char* key, float* out) {
 template <size_t N>
 void Text(const Json& source, const char* key, char (&out)[N]) {
   if (source.contains(key)) CopyText(out, source[key].get<std::string>().c_str());
+}
+
+// The 'SPRT' fields of screen pictures: "scroll": {"mode": 0..4, "speed"}, "filter": 0..2.
+void SetPictureFields(Object2D& o, const Json& s) {
+  if (s.contains("scroll")) {
+    o.scrollMode = static_cast<std::int16_t>(s["scroll"].value("mode", 0));
+    o.scrollSpeed = s["scroll"].value("speed", o.scrollSpeed);
+  }
+  o.filter = static_cast<std::int16_t>(s.value("filter", static_cast<int>(o.filter)));
 }
 
 }  // namespace
@@ -57,4 +67,5 @@ void SetObjectFields(SceneObject& o, const Json& s) {
     CopyText(r->events, rule[1].get<std::string>().c_str());
     o.eventRules.push_back(std::move(r));
   }
+  if (o.typeTag == kTagObject2D) SetPictureFields(static_cast<Object2D&>(o), s);
 }

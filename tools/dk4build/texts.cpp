@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dk4build/build_context.h"
+#include "dk4build/font_family.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -91,7 +92,8 @@ void BuildTexts(BuildContext& ctx, const Json& section) {
   }
 }
 
-// Entries: {"file": data path, "from": [candidate system font files]}: the first that exists.
+// Entries: {"file": data path, "from": [candidate system font files], "family": name}: the first
+// that exists, renamed to the family when one is given.
 void BuildFonts(BuildContext& ctx, const Json& section) {
   for (const auto& entry : section) {
     std::string file = entry.value("file", std::string());
@@ -104,5 +106,7 @@ void BuildFonts(BuildContext& ctx, const Json& section) {
       if (copied) break;
     }
     if (!copied) ctx.Error("no font found for " + file);
+    if (copied && entry.contains("family") && !SetFontFamily(ctx.Output(file), entry["family"].get<std::string>()))
+      ctx.Error("cannot rename the font " + file);
   }
 }

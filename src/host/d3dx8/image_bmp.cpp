@@ -1,6 +1,6 @@
 // Windows bitmaps: core and info headers (versions 1 to 5), 1/4/8-bit palettes, 16/24/32-bit
-// pixels with default or explicit channel masks, bottom-up or top-down rows. Run-length encoded
-// bitmaps are refused.
+// pixels with default or explicit channel masks, bottom-up or top-down rows, and run-length
+// encoded 4- and 8-bit bitmaps.
 #include <bit>
 #include <cstdint>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr DWORD kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
 // Expands the masked field of a pixel to 8 bits.
 struct Channel {
@@ -35,6 +35,56 @@ struct Channel {
     return static_cast<BYTE>(r >> (((8 + bits - 1) / bits) * bits - 8));
   }
 };
+
+// Run-length pixels (bottom row first): a count and an index (two alternating nibbles for
+// 4-bit), or an escape: 0 ends the row, 1 the bitmap, 2 moves by (dx, dy), n >= 3 gives n literal
+// indices padded to a 16-bit boundary. Pixels never written take palette entry 0. Running out of
+// data before every row was reached means a damaged file.
+bool DecodeRle(const BYTE* data, size_t size, int bpp, const DWORD* palette, DecodedImage& out) {
+  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
+  BYTE* dst = out.levels[0].data();
+  for (size_t i = 0; i < static_cast<size_t>(out.width) * out.height; ++i) StoreArgb(dst + 4 * i, palette[0]);
+  ByteReader in(data, size);
+  UINT x = 0, row = 0;  // row counts from the bottom
+  auto put = [&](unsigned index) {
+    if (x < out.width && row < out.height)
+      StoreArgb(dst + (static_cast<size_t>(out.height - 1 - row) * out.width + x) * 4, palette[index & 0xFF]);
+    ++x;
+  };
+  while (row < out.height) {
+    const BYTE count = in.U8();
+    const BYTE value = in.U8();
+    if (!in.ok) return false;
+    if (count > 0) {
+      for (unsigned i = 0; i < count; ++i) put(bpp == 8 ? value : (i % 2 ? value & 15 : value >> 4));
+      continue;
+    }
+    switch (value) {
+      case 0:
+        x = 0;
+        ++row;
+        break;
+      case 1:
+        return true;
+      case 2: {
+        const BYTE dx = in.U8(), dy = in.U8();
+        if (!in.ok) return false;
+        x += dx;
+        row += dy;
+        break;
+      }
+      default: {
+        const size_t bytes = bpp == 8 ? value : (value + 1u) / 2;
+        const BYTE* literal = in.Take(bytes + (bytes & 1));
+        if (!literal) return false;
+        for (unsigned i = 0; i < value; ++i)
+          put(bpp == 8 ? literal[i] : (i % 2 ? literal[i / 2] & 15 : literal[i / 2] >> 4));
+        break;
+      }
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -84,7 +134,9 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
   if (width <= 0 || absHeight <= 0 || !ImageSizeAcceptable(static_cast<UINT>(width), static_cast<UINT>(absHeight)))
     return false;
   const bool masked = compression == kBiBitfields || compression == kBiAlphaBitfields;
-  if (compression != kBiRgb && !masked) return false;
+  const bool rle = (compression == kBiRle8 && bpp == 8) || (compression == kBiRle4 && bpp == 4);
+  if (compression != kBiRgb && !masked && !rle) return false;
+  if (rle && topDown) return false;  // run-length bitmaps are always stored bottom-up
   switch (bpp) {
     case 1: case 4: case 8:
       if (masked) return false;
@@ -123,6 +175,11 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
     }
   }
   const Channel r(masks[0]), g(masks[1]), b(masks[2]), a(masks[3]);
+
+  if (rle) {
+    if (pixelOffset > size) return false;
+    return DecodeRle(data + pixelOffset, size - pixelOffset, bpp, palette, out);
+  }
 
   const size_t rowBytes = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
   if (pixelOffset > size || rowBytes * out.height > size - pixelOffset) return false;

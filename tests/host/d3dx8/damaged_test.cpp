@@ -19,6 +19,7 @@ struct FormatCase {
 const FormatCase kFormats[] = {
     {"bmp", "a.bmp", "", DecodeBmp},
     {"bmp_palette", "bmp3:b.bmp", "-alpha off -colors 16 -type Palette -compress None", DecodeBmp},
+    {"bmp_rle8", "bmp3:c.bmp", "-alpha off -colors 200 -type Palette", DecodeBmp},
     {"tga", "a.tga", "-compress None", DecodeTga},
     {"tga_rle", "b.tga", "-compress RLE", DecodeTga},
     {"png", "a.png", "", DecodePng},
@@ -69,8 +70,10 @@ class DamagedFileTest : public ::testing::TestWithParam<FormatCase> {
   std::vector<BYTE> good_;
 };
 
-// Where the pixels end: a PNG's text chunks after the image data are not needed to show it.
+// Where the pixels end: a PNG's text chunks after the image data are not needed to show it, nor
+// the end-of-bitmap mark after a run-length bitmap's last row.
 size_t PixelDataEnd(const std::vector<BYTE>& file, const std::string& name) {
+  if (name == "bmp_rle8") return file.size() - 2;
   if (name != "png") return file.size();
   size_t end = file.size();
   for (size_t at = 8; at + 12 <= file.size();) {

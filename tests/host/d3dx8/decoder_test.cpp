@@ -56,6 +56,10 @@ const EncodedCase kCases[] = {
     {"bmp16", "c.bmp", "-alpha off -define bmp:subtype=RGB565", D3DXIFF_BMP, D3DFMT_X8R8G8B8, 0, false, false, 28, 16},
     {"bmp8_palette", "bmp3:d.bmp", "-alpha off -colors 200 -type Palette -compress None", D3DXIFF_BMP,
      D3DFMT_X8R8G8B8, 0, false, false, 28, 8},
+    {"bmp8_rle", "bmp3:e.bmp", "-alpha off -colors 200 -type Palette", D3DXIFF_BMP, D3DFMT_X8R8G8B8, 0, false, false,
+     30, 1},
+    {"bmp4_palette", "bmp3:f.bmp", "-alpha off -colors 12 -type Palette", D3DXIFF_BMP, D3DFMT_X8R8G8B8, 0, false,
+     false, 28, 4},
     // convert writes its rows in memory order and marks them as bottom-up unless told TopLeft,
     // so "-flip" makes a true bottom-up file of the source.
     {"tga32_bottom_up", "a.tga", "-flip -compress None", D3DXIFF_TGA, D3DFMT_A8R8G8B8, 0, true, true},
@@ -145,6 +149,23 @@ TEST_P(DecoderTest, ReadsWhatImageMagickWrote) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecoderTest, RunLengthFourBitBitmap) {
+  // 4 x 2, bottom row first: a run of alternating 1 and 2, then a literal 3, 4, 5 and the end.
+  std::vector<BYTE> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54 + 64, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0,
+                            1, 0, 4, 0, 2, 0, 0, 0};
+  file.resize(54, 0);
+  for (BYTE i = 0; i < 16; ++i) file.insert(file.end(), {0, 0, BYTE(i * 16), 0});
+  file.insert(file.end(), {4, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1});
+  DecodedImage image;
+  ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image, false));
+  const std::vector<DWORD> px = Pixels(image);
+  EXPECT_EQ(px, (std::vector<DWORD>{0xFF300000, 0xFF400000, 0xFF500000, 0xFF000000,  // top row
+                                    0xFF100000, 0xFF200000, 0xFF100000, 0xFF200000}));
+  // Without its end the rows run out of data: refused.
+  file.resize(file.size() - 4);
+  EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image, false));
+}
 
 TEST(DecoderTest, DdsKeepsEveryMipLevel) {
   ImageTempDir dir;

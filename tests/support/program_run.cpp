@@ -29,9 +29,18 @@ pid_t StartGame(const std::filesystem::path& folder, const std::vector<std::stri
                 const std::filesystem::path& errorLog) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("DK4_WINDOWED=1");
-  env.emplace_back("SDL_VIDEODRIVER=x11");
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  // Settings and the running-copy lock stay in the run's folder unless the test says otherwise,
+  // so that runs of other test programs never meet them.
+  std::vector<std::string> settings = {"DK4_WINDOWED=1", "SDL_VIDEODRIVER=x11"};
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    settings.push_back(std::string(variable) + "=" + (folder / ".user").string());
+  settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
+  // A later entry replaces an earlier one of the same name; "NAME=" alone removes it.
+  for (const std::string& entry : settings) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&name](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    if (entry.size() > name.size()) env.push_back(entry);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -12,8 +12,10 @@
 // Runs a shell command and returns what it printed.
 std::string Shell(const std::string& command);
 
-// Starts the game program in `folder`, windowed on the X display, with `extraEnv` ("NAME=value")
-// added to the environment; standard error goes to `errorLog` when one is given. -1 on failure.
+// Starts the game program in `folder`, windowed on the X display, with configuration, data and
+// runtime folders of its own in `folder`/.user, and `extraEnv` ("NAME=value" replaces NAME,
+// "NAME=" removes it) applied to the environment; standard error goes to `errorLog` when one is
+// given. -1 on failure.
 pid_t StartGame(const std::filesystem::path& folder, const std::vector<std::string>& extraEnv = {},
                 const std::filesystem::path& errorLog = {});
 

@@ -41,6 +41,12 @@ void ExpectNoGlobals() {
   EXPECT_TRUE(TheCaptionOverrides.empty());
 }
 
+// One frame of the parts that run the start events: the overlay (its fades) and the main queue.
+void Frame(float dt) {
+  TheInterface->Update(dt);
+  TheEventQueue->Update(dt);
+}
+
 }  // namespace
 
 TEST(StartUp, CreatesTheGlobalsAndQueuesTheStartEventsInOrder) {
@@ -52,7 +58,6 @@ TEST(StartUp, CreatesTheGlobalsAndQueuesTheStartEventsInOrder) {
   std::ofstream(key) << "\"Music\"=dword:00000003\n";
   ::setenv("ALSOFT_DRIVERS", "null", 1);
   std::strcpy(TheLocationName, "old");
-  SetLocationShown(1);
 
   ASSERT_EQ(AppStartUp(nullptr, ""), 1);
   EXPECT_NE(TheResourceCache, nullptr);
@@ -82,7 +87,7 @@ TEST(StartUp, WithoutSoundTheGameRunsSilent) {
   EXPECT_EQ(TheSoundSystem, nullptr);
   ASSERT_NE(TheEventQueue, nullptr);
   // The start events run regardless: the movies and the location are missing, so they end at once.
-  for (int frame = 0; frame < 40 && !TheEventQueue->pending.empty(); ++frame) TheEventQueue->Update(0.02f);
+  for (int frame = 0; frame < 200 && !TheEventQueue->pending.empty(); ++frame) Frame(0.02f);
   EXPECT_TRUE(TheEventQueue->pending.empty());
   AppShutdown(nullptr);
   ExpectNoGlobals();
@@ -105,8 +110,8 @@ TEST(StartUp, ShutdownInTheMiddleOfALocationLoadDeletesEverythingOnce) {
   TheEventQueue->ClearEvents();
   SetLocationShown(1);  // behind the loading screen, which no scene list holds
   TheEventQueue->AddEvent("location", "three");
-  TheEventQueue->Update(0.01f);
-  TheEventQueue->Update(0.01f);
+  // The loading screen fades in, then the scene files load one a frame: stop after the first.
+  for (int frame = 0; frame < 200 && TheLoadedScenes.empty(); ++frame) Frame(0.01f);
   ASSERT_EQ(TheLocationLoadInProgress, 1);
   ASSERT_EQ(TheLoadedScenes.size(), 1u);
   ASSERT_NE(TheCurrentScene, nullptr);

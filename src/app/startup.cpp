@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/window.h"
+#include "characters/path_planner.h"
 #include "host/bink/bink.h"
 #include "host/granny/granny_file.h"
 #include "host/win32/file_mapping.h"
@@ -55,7 +56,7 @@ int AppStartUp(IDirect3DDevice8*, const char*) {
   if (!GrannyVersionsMatch_(2, 4, 0, 10)) Log("Granny version mismatch");
   new ResourceCache();
   new Interface();
-  // Path planner: created and initialised here.
+  (new PathPlanner())->Init();
   TheLocationName[0] = '\0';
   LoadCaptionOverrides();
   LoadSettings();
@@ -89,7 +90,7 @@ int AppStartUp(IDirect3DDevice8*, const char*) {
 void AppShutdown(IDirect3DDevice8*) {
   ClipCursor(nullptr);
   FreeCaptionOverrides();
-  // Path planner: deleted here.
+  DeleteGlobal(ThePathPlanner);
   DeleteGlobal(TheEventQueue);
   DeleteGlobal(ThePauseMenu);
   DeleteGlobal(TheInterface);

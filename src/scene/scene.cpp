@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/device.h"
+#include "characters/path_planner.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
 #include "platform/names.h"
@@ -225,3 +226,18 @@ void Scene::ReapplyLights(int) {}
 void Scene::ReleaseParticles() {}
 void Scene::RestoreParticles() {}
 void Scene::ResetObjectsAfterRestore() {}
+
+void Scene::MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB) {
+  if (!ThePathPlanner) return;
+  // Centre, left, right, below, above, then the corners.
+  static constexpr int kBlock[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  for (SceneObject* object : objects->objects) {
+    if (object->typeTag != kTagPlayer && object->typeTag != kTagNpc) continue;
+    if (!object->visible || object == exceptA || object == exceptB) continue;
+    std::uint16_t x = kOffGrid, z = kOffGrid;
+    camera.WorldToCell(object->position[0], object->GetSortDepth(), &x, &z);
+    if (x == kOffGrid || z == kOffGrid) continue;
+    for (const auto& step : kBlock)
+      ThePathPlanner->SetCell(static_cast<short>(x + step[0]), static_cast<short>(z + step[1]), kCellBlocked);
+  }
+}

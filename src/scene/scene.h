@@ -53,6 +53,8 @@ class Scene {
   void ReleaseParticles();
   void RestoreParticles();
   void ResetObjectsAfterRestore();
+  // Blocks, in the path planner's grid, the 3 x 3 cells around every visible character but the two given.
+  void MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB);
 
   // Orders objects ascending by sort depth, keeping list order among equal depths.
   static void SortByDepth(SceneObject** objects, int count);

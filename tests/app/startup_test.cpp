@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "app/startup.h"
+#include "characters/path_planner.h"
 #include "menus/pause_menu.h"
 #include "platform/resource_cache.h"
 #include "platform/sound_system.h"
@@ -31,6 +32,7 @@ using Events = std::vector<std::string>;
 void ExpectNoGlobals() {
   EXPECT_EQ(TheResourceCache, nullptr);
   EXPECT_EQ(TheInterface, nullptr);
+  EXPECT_EQ(ThePathPlanner, nullptr);
   EXPECT_EQ(ThePauseMenu, nullptr);
   EXPECT_EQ(TheEventQueue, nullptr);
   EXPECT_EQ(TheGameState, nullptr);
@@ -62,6 +64,8 @@ TEST(StartUp, CreatesTheGlobalsAndQueuesTheStartEventsInOrder) {
   ASSERT_EQ(AppStartUp(nullptr, ""), 1);
   EXPECT_NE(TheResourceCache, nullptr);
   EXPECT_NE(TheInterface, nullptr);
+  ASSERT_NE(ThePathPlanner, nullptr);
+  EXPECT_EQ(ThePathPlanner->moveCount, 8) << "initialised";
   EXPECT_NE(ThePauseMenu, nullptr);
   EXPECT_NE(TheGameState, nullptr);
   EXPECT_NE(TheSoundSystem, nullptr);

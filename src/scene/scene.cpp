@@ -9,6 +9,7 @@
 #include "characters/path_planner.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
+#include "objects2d/particle_system.h"
 #include "platform/names.h"
 #include "platform/sound_system.h"
 #include "scene/record_io.h"
@@ -223,8 +224,18 @@ int Scene::WantsMusic(const char* file) {
 }
 
 void Scene::ReapplyLights(int) {}
-void Scene::ReleaseParticles() {}
-void Scene::RestoreParticles() {}
+void Scene::ReleaseParticles() {
+  for (SceneObject* object : objects->objects)
+    if (auto* system = object->typeTag == kTagParticles ? dynamic_cast<ParticleSystem*>(object) : nullptr)
+      system->ReleaseVertexBuffer();
+}
+
+void Scene::RestoreParticles() {
+  for (SceneObject* object : objects->objects)
+    if (auto* system = object->typeTag == kTagParticles ? dynamic_cast<ParticleSystem*>(object) : nullptr)
+      system->CreateVertexBuffer();
+}
+
 void Scene::ResetObjectsAfterRestore() {}
 
 void Scene::MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB) {

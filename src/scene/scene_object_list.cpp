@@ -4,6 +4,8 @@
 
 #include "app/log.h"
 #include "objects2d/object2d.h"
+#include "objects2d/particle_system.h"
+#include "objects2d/video_object.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
@@ -18,6 +20,8 @@ struct FactoryRow {
 // One row per class that scene files may hold; a tag without a row reads as unknown.
 constexpr FactoryRow kFactory[] = {
     {kTagObject2D, CreateObject2D},
+    {kTagVideo, CreateVideoObject},
+    {kTagParticles, CreateParticleSystem},
 };
 
 std::vector<FactoryRow>& AddedRows() {

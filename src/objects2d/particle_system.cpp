@@ -282,6 +282,8 @@ void ParticleSystem::Render() {
   device->SetVertexShader(kParticleFvf);
 
   DrawRing();
+  // The device lets go of the buffer, so that releasing it before a device reset frees it.
+  device->SetStreamSource(0, nullptr, 0);
 
   device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);

@@ -9,6 +9,7 @@
 #include "characters/path_planner.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
+#include "models/light_object.h"
 #include "objects2d/particle_system.h"
 #include "platform/names.h"
 #include "platform/sound_system.h"
@@ -223,7 +224,12 @@ int Scene::WantsMusic(const char* file) {
   return 0;
 }
 
-void Scene::ReapplyLights(int) {}
+void Scene::ReapplyLights(int on) {
+  for (SceneObject* object : objects->objects)
+    if (auto* light = object->typeTag == kTagLight ? dynamic_cast<LightObject*>(object) : nullptr)
+      light->ApplyToDevice(on);
+}
+
 void Scene::ReleaseParticles() {
   for (SceneObject* object : objects->objects)
     if (auto* system = object->typeTag == kTagParticles ? dynamic_cast<ParticleSystem*>(object) : nullptr)

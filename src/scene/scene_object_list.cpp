@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/log.h"
+#include "models/light_object.h"
 #include "objects2d/object2d.h"
 #include "objects2d/particle_system.h"
 #include "objects2d/video_object.h"
@@ -22,6 +23,7 @@ constexpr FactoryRow kFactory[] = {
     {kTagObject2D, CreateObject2D},
     {kTagVideo, CreateVideoObject},
     {kTagParticles, CreateParticleSystem},
+    {kTagLight, CreateLightObject},
 };
 
 std::vector<FactoryRow>& AddedRows() {

@@ -1,7 +1,10 @@
 // Locations, scenes, the camera and lights.
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdlib>
 
+#include "models/light_object.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
@@ -19,8 +22,16 @@ void VerbConvert(EventQueue& queue, const EventRecord& event) {
   CompleteAtOnce(queue, event);
 }
 
+// The first word is not used; the second names the light by its caption.
 void VerbLight(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  SceneObject* found = TheCurrentScene ? TheCurrentScene->FindLight(event.arg2) : nullptr;
+  if (auto* light = dynamic_cast<LightObject*>(found)) {
+    if (strcasecmp(event.arg3, "on") == 0)
+      light->TurnOn();
+    else if (strcasecmp(event.arg3, "off") == 0)
+      light->TurnOff();
+  }
+  CompleteAtOnce(queue, event);
 }
 
 void VerbLocation(EventQueue& queue, const EventRecord& event) {

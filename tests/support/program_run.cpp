@@ -51,8 +51,15 @@ pid_t StartGame(const std::filesystem::path& folder, const std::vector<std::stri
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   if (!errorLog.empty())
     posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // A group of its own, so that StopGame also ends the processes it starts (an X message box
+  // runs in a forked child that holds the test's output open).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -84,6 +91,7 @@ void StopGame(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
+  kill(-pid, SIGKILL);  // whatever it started
 }
 
 bool Screenshot::Take(const std::string& window, const std::filesystem::path& scratch) {

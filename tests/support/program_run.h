@@ -25,7 +25,7 @@ std::string WaitForWindow(pid_t pid, std::chrono::seconds timeout = std::chrono:
 // The process's exit status once it ends within the time-out (128 + signal when killed), else -1.
 int WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
 
-// Kills the process if it still runs and reaps it.
+// Kills the process if it still runs and reaps it, and ends the processes it started.
 void StopGame(pid_t pid);
 
 // A screenshot of a window as RGB bytes.

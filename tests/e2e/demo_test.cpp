@@ -32,7 +32,8 @@ bool CreditsShown(const Screenshot& s) { return NearColour(s.At(4, 2), kCreditsS
 class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test suite's X display";
+    // Its own X server, so that the real pointer and keys of other tests never meet its clicks.
+    ASSERT_TRUE(display_.ok()) << "no Xvfb";
     folder_ = fs::temp_directory_path() / ("dk4_demo_" + std::to_string(getpid()));
     fs::remove_all(folder_);
     std::string build = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + DK4_SOURCE_DIR + "/demo " + folder_.string();
@@ -57,6 +58,7 @@ class DemoRun : public ::testing::Test {
     return false;
   }
 
+  PrivateDisplay display_;
   fs::path folder_;
   std::vector<std::string> env_;
   pid_t pid_ = -1, second_ = -1;

@@ -15,6 +15,41 @@ extern char** environ;
 
 using namespace std::chrono_literals;
 
+PrivateDisplay::PrivateDisplay() {
+  if (const char* d = std::getenv("DISPLAY")) previous_ = d;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+  if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char number[16] = {};
+  ssize_t got = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;  // written once it is ready
+  close(fds[0]);
+  if (got <= 0) {
+    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return;
+  }
+  setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+}
+
+PrivateDisplay::~PrivateDisplay() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  if (previous_.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", previous_.c_str(), 1);
+}
+
 std::string Shell(const std::string& command) {
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {

@@ -9,6 +9,21 @@
 #include <string>
 #include <vector>
 
+// An X server of the test's own (Xvfb on a free display), the DISPLAY of this process and its
+// children while it lives: real pointer and focus events of other tests cannot reach it.
+class PrivateDisplay {
+ public:
+  PrivateDisplay();
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  bool ok() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string previous_;
+};
+
 // Runs a shell command and returns what it printed.
 std::string Shell(const std::string& command);
 

@@ -43,15 +43,22 @@ void Canvas::VerticalGradient(Colour top, Colour bottom) {
   }
 }
 
+// Source over destination with straight (not premultiplied) alpha, so shapes on a transparent
+// picture keep their own colour.
 void Canvas::Blend(int x, int y, Colour c, float coverage) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   float a = std::clamp(coverage, 0.0f, 1.0f) * c.a / 255.0f;
+  if (a <= 0) return;
   std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
-  auto over = [a](std::uint8_t dst, std::uint8_t src) { return static_cast<std::uint8_t>(std::lround(dst + (src - dst) * a)); };
+  float da = p[3] / 255.0f;
+  float oa = a + da * (1 - a);
+  auto over = [&](std::uint8_t dst, std::uint8_t src) {
+    return static_cast<std::uint8_t>(std::lround((src * a + dst * da * (1 - a)) / oa));
+  };
   p[0] = over(p[0], c.b);
   p[1] = over(p[1], c.g);
   p[2] = over(p[2], c.r);
-  p[3] = static_cast<std::uint8_t>(std::lround(p[3] + (255 - p[3]) * a));
+  p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
 }
 
 Colour Canvas::At(int x, int y) const {

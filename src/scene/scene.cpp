@@ -10,6 +10,7 @@
 #include "host/win32/files.h"
 #include "host/win32/window.h"
 #include "models/light_object.h"
+#include "objects2d/animation2d.h"
 #include "objects2d/particle_system.h"
 #include "platform/names.h"
 #include "platform/sound_system.h"
@@ -242,7 +243,10 @@ void Scene::RestoreParticles() {
       system->CreateVertexBuffer();
 }
 
-void Scene::ResetObjectsAfterRestore() {}
+void Scene::ResetObjectsAfterRestore() {
+  for (SceneObject* object : objects->objects)
+    if (object->typeTag == kTagAnimation2D) static_cast<Animation2D*>(object)->Reset();
+}
 
 void Scene::MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB) {
   if (!ThePathPlanner) return;

@@ -4,6 +4,8 @@
 
 #include "app/log.h"
 #include "models/light_object.h"
+#include "objects2d/animation2d.h"
+#include "objects2d/hotspot.h"
 #include "objects2d/object2d.h"
 #include "objects2d/particle_system.h"
 #include "objects2d/video_object.h"
@@ -21,7 +23,9 @@ struct FactoryRow {
 // One row per class that scene files may hold; a tag without a row reads as unknown.
 constexpr FactoryRow kFactory[] = {
     {kTagObject2D, CreateObject2D},
+    {kTagAnimation2D, CreateAnimation2D},
     {kTagVideo, CreateVideoObject},
+    {kTagHotspot, CreateHotspot},
     {kTagParticles, CreateParticleSystem},
     {kTagLight, CreateLightObject},
 };

@@ -211,7 +211,8 @@ void Animation2D::AdvanceFrame() {
     }
   }
 
-  if (currentFrame == frameCount) {
+  // Past the end counts as the end: a start frame beyond the frames must not run on for ever.
+  if (currentFrame >= frameCount) {
     if (playFlags & ReverseWhenDone) {
       currentFrame = static_cast<std::int16_t>(frameCount - 2);
       if (playState == kPlayStopped) resumeDirection = kPlayBackward;

@@ -30,9 +30,17 @@ SceneObject* PlayTarget(EventQueue& queue, const EventRecord& event) {
   return queue.owner && queue.owner->typeTag == kTagAnimation2D ? queue.owner : nullptr;
 }
 
+// Whether a flip-book takes a start now: its flags may refuse it (a run already going on from an
+// interval would then report to a script that started nothing).
+bool TakesStart(const SceneObject* object) {
+  if (object->typeTag != kTagAnimation2D) return false;
+  const Animation2D* animation = static_cast<const Animation2D*>(object);
+  if (!(animation->playFlags & PlayWhenClicked)) return false;
+  return !(animation->playState == kPlayFinished && (animation->playFlags & OnlyPlayOnce));
+}
+
 // Whether a flip-book is on a run that will end and report "play": a continuous one never ends.
 bool RunWillReport(const SceneObject* object) {
-  if (object->typeTag != kTagAnimation2D) return false;
   const Animation2D* animation = static_cast<const Animation2D*>(object);
   return (animation->playState == kPlayForward || animation->playState == kPlayBackward) &&
          !(animation->playFlags & PlayContinuously);
@@ -43,8 +51,9 @@ bool RunWillReport(const SceneObject* object) {
 void VerbPlay(EventQueue& queue, const EventRecord& event) {
   SceneObject* object = PlayTarget(queue, event);
   if (!object) return CompleteAtOnce(queue, event);
+  const bool takesStart = TakesStart(object);
   object->Play();
-  if (!RunWillReport(object)) return CompleteAtOnce(queue, event);
+  if (!takesStart || !RunWillReport(object)) return CompleteAtOnce(queue, event);
   object->notifyQueue = &queue;  // waits for the run's "play"
 }
 

@@ -45,6 +45,7 @@ struct Options {
   std::int16_t loopCount = 1;
   float playInterval = 5;
   float framesPerSecond = 10;
+  std::int16_t startFrame = 0;
 };
 
 class Animation2DTest : public ::testing::Test {
@@ -75,6 +76,7 @@ class Animation2DTest : public ::testing::Test {
     a->loopCount = o.loopCount;
     a->playInterval = o.playInterval;
     a->framesPerSecond = o.framesPerSecond;
+    a->startFrame = o.startFrame;
     a->SetName(name.c_str());
     a->Reset();
     a->SetActive(1);
@@ -206,6 +208,8 @@ TEST_F(Animation2DTest, PlaybackFollowsTheFlags) {
       {"not clickable", {0}, false, "cuu", "00", 0, kPlayStopped},
       {"at an interval, again after finishing", {PlayAtInterval, 1, 1, 0.25f}, false, "uuuuuuuuuuu", "00012300001",
        0, kPlayForward},
+      {"a start frame beyond the frames ends at the first step", {PlayWhenClicked, 1, 1, 5, 10, 9}, false, "cuu", "00",
+       1, kPlayFinished},
       {"no frame rate never steps", {PlayWhenClicked, 1, 1, 5, 0}, false, "cuuu", "000", 0, kPlayForward},
   };
   for (const Case& c : cases) {
@@ -419,6 +423,7 @@ TEST_F(Animation2DTest, PlayVerbsWaitOnlyForRunsThatReport) {
     SceneObject* owner;
     Animation2D* runs;  // the flip-book that should be running afterwards
     bool waits;
+    Animation2D* running = nullptr;  // one already on a run from its interval
   } cases[] = {
       {"play", "lamp", nullptr, lamp, true},
       {"PLAY", "LAMP01", nullptr, lamp, true},
@@ -428,6 +433,7 @@ TEST_F(Animation2DTest, PlayVerbsWaitOnlyForRunsThatReport) {
       {"play", "switch", nullptr, nullptr, false},  // it plays, but reports nothing
       {"play", "wave", nullptr, wave, false},       // continuous: never finishes
       {"play", "still", nullptr, nullptr, false},   // its flags refuse the start
+      {"play", "still", nullptr, still, false, still},  // and the run it is on is none of the script's
       {"play", "missing", nullptr, nullptr, false},
       {"playa", "lamp", nullptr, lamp, false},
       {"playa", "", lamp, lamp, false},
@@ -438,6 +444,7 @@ TEST_F(Animation2DTest, PlayVerbsWaitOnlyForRunsThatReport) {
       a->Reset();
       a->notifyQueue = nullptr;
     }
+    if (c.running) c.running->playState = kPlayForward;
     EventQueue queue;
     queue.owner = c.owner;
     queue.AddEvent(c.verb, c.word);

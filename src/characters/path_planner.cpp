@@ -16,7 +16,8 @@ constexpr int kNone = 255;  // no window cell
 constexpr int kStraightCost = 128;
 constexpr int kDiagonalCost = 181;
 
-int Truncate(double value) { return static_cast<int>(value); }
+// Toward zero; a coordinate that is no number or lies far off the grid becomes an off-grid cell.
+int Truncate(double value) { return value > -1000 && value < 1000 ? static_cast<int>(value) : -1000; }
 
 }  // namespace
 

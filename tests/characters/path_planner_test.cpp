@@ -2,6 +2,7 @@
 // blocked starts, the length limit and the exact cells of a detour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,6 +43,10 @@ const std::vector<PathCase>& PathCases() {
       {"start blocked", {{5, 5, 5, 5, 1}}, 5, 5, 9, 9, 0, 0, {}},
       {"start and goal in one cell", {}, 5.2, 5.7, 5.9, 5.1, 0, 0, {}},
       {"goal off the grid", {}, 5, 5, 64, 5, 0, 0, {}},
+      {"start off the grid", {}, -1, 5, 5, 5, 0, 0, {}},
+      {"start no number", {}, std::nan(""), 5, 5, 5, 0, 0, {}},
+      {"goal far beyond the grid", {}, 5, 5, 5, 1e300, 0, 0, {}},
+      {"start a fraction below 0 lies in cell 0", {}, -0.5, 5, 0, 7, 0, 1, {{0.5, 7.5}}},
       {"restricted goal refused", {{9, 9, 9, 9, 2}}, 5, 5, 9, 9, 0, 0, {}},
       {"restricted goal allowed", {{9, 9, 9, 9, 2}}, 5, 5, 9, 9, 1, 1, {{9.5, 9.5}}},
       {"restricted wall refused", {{10, 0, 10, 63, 2}}, 5, 10, 15, 10, 0, -1, {}},

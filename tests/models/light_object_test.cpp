@@ -194,6 +194,7 @@ class LightDevice : public ::testing::Test {
   void TearDown() override {
     TheCurrentScene = nullptr;
     TheDevice = nullptr;
+    if (t.device) CloseTestDevice(&t);
   }
 
   LightObject* Add(Scene& scene) {

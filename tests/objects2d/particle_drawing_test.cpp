@@ -98,6 +98,20 @@ TEST_F(ParticleDrawingTest, PointSpritesInTheWorldAndOnTheScreen) {
   EXPECT_EQ(empty[250 * 800 + 500], 0xFF000000u);
 }
 
+TEST_F(ParticleDrawingTest, AdditiveUnlessTheAlphaBlendFlagIsSet) {
+  const float at[3] = {0, 0, 0};
+  ParticleSystem* system = System(at);
+  const auto [x, y] = Pixel(at);
+  struct Case {
+    std::uint32_t alphaBlend;
+    std::uint32_t pixel;  // over a grey screen
+  } cases[] = {{0, 0xFFFF4040u}, {1, 0xFFFF0000u}};
+  for (const Case& c : cases) {
+    system->alphaBlend = c.alphaBlend;
+    EXPECT_EQ(stage_.Frame([&] { scene_.Render(); }, 0xFF404040u)[y * 800 + x], c.pixel) << c.alphaBlend;
+  }
+}
+
 TEST_F(ParticleDrawingTest, TheRingDrawsBatchesOfAtMost512Points) {
   const float at[3] = {0, 0, 0};
   ParticleSystem* system = System(at);

@@ -7,6 +7,7 @@
 
 #include "app/device.h"
 #include "characters/path_planner.h"
+#include "dialogue/dialogue.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
 #include "models/light_object.h"
@@ -39,6 +40,8 @@ void ReadRuleList(std::FILE* file, std::vector<Rule>& rules, char (Rule::*first)
 Scene::Scene() : objects(std::make_unique<SceneObjectList>()) {}
 
 Scene::~Scene() {
+  delete dialogue;
+  dialogue = nullptr;
   objects.reset();
   musicRules.clear();
   eventRules.clear();
@@ -67,6 +70,14 @@ int Scene::Load(const char* path) {
     }
   }
   std::fclose(file);
+  // The dialogue file is named after the scene file; a scene without one has no dialogue.
+  if (!dialogue) {
+    dialogue = new Dialogue;
+    if (!dialogue->Load(path)) {
+      delete dialogue;
+      dialogue = nullptr;
+    }
+  }
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "scene/scene_object_list.h"
 
 class SceneObject;
+class Dialogue;
 
 struct MusicRule {
   char condition[256] = "";
@@ -66,6 +67,7 @@ class Scene {
   std::int16_t entered = 0;
   std::vector<MusicRule> musicRules;
   std::vector<SceneEventRule> eventRules;
+  Dialogue* dialogue = nullptr;  // owned; null when the scene has no dialogue file
 
  private:
   // The active, visible objects in draw order; returns their number.

@@ -1,6 +1,9 @@
 #include "script/condition_keywords.h"
 
+#include "dialogue/dialogue.h"
 #include "platform/names.h"
+#include "scene/location.h"
+#include "scene/scene.h"
 #include "scene/scene_object.h"
 #include "ui/interface.h"
 
@@ -20,8 +23,10 @@ int LastGameTest() { return 0; }
 // door, is open.
 int DoorOpenTest(const char* /*door*/, const char* /*instance*/) { return 0; }
 
-// Conversations: the current scene's dialogue has said the line of the code.
-int TalkSaidTest(const char* /*code*/) { return 0; }
+// The current scene's dialogue has said the line of the code.
+int TalkSaidTest(const char* code) {
+  return TheCurrentScene && TheCurrentScene->dialogue && TheCurrentScene->dialogue->WasSaid(code) ? 1 : 0;
+}
 
 // The model of the item being tried on objects has a name that contains the word.
 int ItemInUseTest(const char* item) {

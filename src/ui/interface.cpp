@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "app/device.h"
+#include "dialogue/dialogue.h"
 #include "host/gdi/gdi.h"
 #include "host/win32/window.h"
 #include "objects2d/object2d.h"
@@ -13,6 +14,7 @@
 #include "platform/copy_text.h"
 #include "platform/text_file.h"
 #include "scene/location.h"
+#include "scene/scene.h"
 #include "script/event_queue.h"
 
 Interface* TheInterface = nullptr;
@@ -176,18 +178,68 @@ int Interface::CanInteract() {
   return letterboxMode == kLetterboxOff ? 1 : 0;
 }
 
+namespace {
+
+Dialogue* SceneDialogue() { return TheCurrentScene ? TheCurrentScene->dialogue : nullptr; }
+
+}  // namespace
+
 int Interface::IsCursorVisible() {
   if (loadingPercent != -1 || !TheCurrentScene) return 0;
   if (TheEventQueue && TheEventQueue->movie) return 0;
   if (letterboxMode != kLetterboxOff) return 0;
-  // Conversations: hidden while the scene's choice box is steered by the wheel.
+  // Hidden while the scene's choice box is steered by the wheel.
+  if (Dialogue* d = SceneDialogue(); d && d->active && d->WheelHasHighlight()) return 0;
   return 1;
 }
 
-// Conversations do not exist yet: no dialogue is ever hosted, busy or clicked.
-Dialogue* Interface::GetOrLoadDialogue(const char* /*name*/) { return nullptr; }
-void Interface::ClearDialogues() {}
-void Interface::UpdateDialogues(float /*dt*/) {}
-void Interface::DrawDialogues() {}
-int Interface::AnyDialogueBusy() { return 0; }
-int Interface::DialogueClick(std::int16_t /*x*/, std::int16_t /*y*/, std::int32_t /*skip*/) { return 0; }
+Dialogue* Interface::GetOrLoadDialogue(const char* name) {
+  if (!name) return nullptr;
+  for (Dialogue* d : hostedDialogues)
+    if (strcasecmp(d->name, name) == 0) return d;
+  Dialogue* d = new Dialogue;
+  if (!d->Load(name)) {
+    delete d;
+    return nullptr;
+  }
+  d->hosted = 1;
+  hostedDialogues.push_back(d);
+  return d;
+}
+
+void Interface::ClearDialogues() {
+  for (Dialogue* d : hostedDialogues) delete d;
+  hostedDialogues.clear();
+}
+
+void Interface::UpdateDialogues(float dt) {
+  if (Dialogue* d = SceneDialogue()) d->Update(dt);
+  for (std::size_t i = 0; i < hostedDialogues.size(); ++i) hostedDialogues[i]->Update(dt);
+}
+
+void Interface::DrawDialogues() {
+  if (Dialogue* d = SceneDialogue(); d && d->active) d->Draw();
+  for (Dialogue* d : hostedDialogues)
+    if (d->active) d->Draw();
+}
+
+int Interface::AnyDialogueBusy() {
+  if (Dialogue* d = SceneDialogue(); d && d->IsBusy()) return 1;
+  for (Dialogue* d : hostedDialogues)
+    if (d->IsBusy()) return 1;
+  return 0;
+}
+
+int Interface::DialogueClick(std::int16_t x, std::int16_t y, std::int32_t skip) {
+  if (Dialogue* d = SceneDialogue(); d && d->active) {
+    d->OnClick(x, y, skip);
+    return 1;
+  }
+  for (Dialogue* d : hostedDialogues) {
+    if (d->active) {
+      d->OnClick(x, y, skip);
+      return 1;
+    }
+  }
+  return 0;
+}

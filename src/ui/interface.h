@@ -162,6 +162,7 @@ class Interface {
   std::int16_t letterboxMode = kLetterboxOff;
   float letterboxHeight = 0;
   EventQueue* letterboxQueue = nullptr;
+  std::vector<Dialogue*> hostedDialogues;  // owned
 
  private:
   void LoadTexts();

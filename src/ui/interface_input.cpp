@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "dialogue/dialogue.h"
 #include "platform/names.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -87,15 +88,31 @@ void Interface::OnRightButtonDown(std::uint32_t keyFlags) {
 
 void Interface::OnRightButtonUp() {}
 
+namespace {
+
+// The current scene's dialogue while a conversation of it runs; hosted ones are not steered.
+Dialogue* ActiveSceneDialogue() {
+  Dialogue* d = TheCurrentScene ? TheCurrentScene->dialogue : nullptr;
+  return d && d->active ? d : nullptr;
+}
+
+}  // namespace
+
 void Interface::OnMiddleButtonDown() {
-  // Conversations: with the scene's dialogue active, Dialogue::ChooseHighlighted instead.
+  if (Dialogue* d = ActiveSceneDialogue()) {
+    d->ChooseHighlighted();
+    return;
+  }
   OnKeyDown(kKeyEscape, 0);
 }
 
-// Conversations: the wheel moves the highlight of the active scene dialogue's choice box
-// (Dialogue::HighlightPrevious, Dialogue::HighlightNext); without one it does nothing.
-void Interface::OnWheelUp() {}
-void Interface::OnWheelDown() {}
+// The wheel moves the highlight of the scene conversation's choice box.
+void Interface::OnWheelUp() {
+  if (Dialogue* d = ActiveSceneDialogue()) d->HighlightPrevious();
+}
+void Interface::OnWheelDown() {
+  if (Dialogue* d = ActiveSceneDialogue()) d->HighlightNext();
+}
 
 void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
   if (keyData & kKeyRepeated) return;

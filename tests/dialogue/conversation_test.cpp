@@ -1,0 +1,211 @@
+// Playing conversations: starting at the opening or a given topic, caption times, the choices
+// that follow a topic, the end-script keywords, start and end scripts, and the progress kept in
+// the game state.
+#include <string>
+#include <vector>
+
+#include "conversation_fixture.h"
+#include "script/condition.h"
+#include "script/event_queue.h"
+#include "state/game_state.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string k35(35, 'x');
+const std::string k19(19, 'y');
+
+TEST_F(ConversationTest, OneTopicPlaysAtOnceEachLineForItsCaptionTime) {
+  Dialogue* d = Load("short", "short", {{"a", "a", "a", "dk", k35}, {"a", "a", "b", "gorvin", k19}});
+  ASSERT_EQ(d->StartAt(0, kNoId, kNoId), 1);
+  EXPECT_FALSE(d->choiceBoxOpen);
+  EXPECT_EQ(d->line->id, 0);
+  EXPECT_FLOAT_EQ(d->captionTimer, 3.0f);
+  EXPECT_EQ(d->textColour, 0xFFFFFF00u);
+  for (int i = 0; i < 29; ++i) Frame(*d, 0.1f);
+  EXPECT_EQ(d->line->id, 0);
+  Frame(*d, 0.11f);
+  ASSERT_NE(d->line, nullptr);
+  EXPECT_EQ(d->line->id, 1);
+  EXPECT_FLOAT_EQ(d->captionTimer, 2.0f);
+  EXPECT_EQ(d->textColour, 0xFFFF8CAAu);
+  EXPECT_EQ(d->highlightColour, 0xFFFF3200u);  // the first two lines set the highlight
+  for (int i = 0; i < 21; ++i) Frame(*d, 0.1f);
+  // The topic is finished without restart line: nothing is left to offer.
+  EXPECT_FALSE(d->active);
+  EXPECT_FALSE(d->IsBusy());
+  EXPECT_EQ(d->Start(5), 0);
+  EXPECT_EQ(d->StartAt(5, 0, 0), 0);
+}
+
+std::vector<DialogueRow> Visits() {
+  return {
+      {"a", "1", "a", "dk", "First visit opening"},
+      {"a", "2", "a", "dk", "Later visit opening"},
+      {"a", "a", "a", "dk", "Topic A line one"},
+      {"a", "a", "b", "gorvin", "Topic A line two", "b"},
+      {"a", "b", "a", "dk", "Topic B only when tagged", "0", "tag door 1"},
+      {"a", "c", "a", "orlisa", "Topic C"},
+      {"a", "3", "a", "dk", "Goodbye then"},
+  };
+}
+
+TEST_F(ConversationTest, OpeningTopicsChoicesRestartsAndTheClosingTopic) {
+  Dialogue* d = LoadSceneDialogue("house", Visits());
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->StartAt(0, kNoId, kNoId), 1);
+  EXPECT_EQ(Play(*d), (Lines{"First visit opening"}));
+  // Topic B's condition does not hold: A, C and the closing topic are offered.
+  ASSERT_TRUE(d->choiceBoxOpen);
+  EXPECT_EQ(OptionCount(*d), 3);
+  EXPECT_EQ(d->textColour, 0xFFFFFF00u);  // the first option's speaker
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"Topic A line one", "Topic A line two"}));
+  // A finished with a restart line is not offered after an ordinary topic.
+  EXPECT_EQ(OptionCount(*d), 2);
+  TheGameState->SetTag("door", 1);
+  d->OpenChoices(0);
+  EXPECT_EQ(OptionCount(*d), 3);  // B, C, closing
+  Choose(*d, 2);
+  EXPECT_EQ(Play(*d), (Lines{"Goodbye then"}));
+  EXPECT_FALSE(d->IsBusy());
+
+  // The next visit opens with topic 27 and offers A again, from its restart line.
+  ASSERT_EQ(d->StartAt(0, kNoId, kNoId), 1);
+  EXPECT_EQ(Play(*d), (Lines{"Later visit opening"}));
+  EXPECT_EQ(OptionCount(*d), 4);
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"Topic A line two"}));
+}
+
+TEST_F(ConversationTest, OnlyTheClosingTopicLeftPlaysAtOnceAndAConversationWithoutItEnds) {
+  Dialogue* d = Load("rest", "rest", {
+      {"a", "a", "a", "dk", "The only ordinary topic"},
+      {"a", "3", "a", "dk", "Closing line"},
+      {"b", "a", "a", "dk", "First of two"},
+      {"b", "b", "a", "dk", "Second of two"},
+  });
+  ASSERT_EQ(d->Start(0), 1);
+  ASSERT_TRUE(d->choiceBoxOpen);
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"The only ordinary topic", "Closing line"}));
+  EXPECT_FALSE(d->active);
+  ASSERT_EQ(d->Start(1), 1);
+  Choose(*d, 1);
+  EXPECT_EQ(Play(*d), (Lines{"Second of two"}));
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"First of two"}));
+  EXPECT_FALSE(d->IsBusy());
+}
+
+TEST_F(ConversationTest, JunctureLeavesTheTopicOpenAndTerminateEndsTheConversation) {
+  Dialogue* d = Load("keys", "keys", {
+      {"a", "a", "a", "dk", "Line A of the topic"},
+      {"a", "a", "b", "dk", "Line B of the topic", "0", "0", "0", "juncture"},
+      {"a", "a", "c", "dk", "Line C of the topic"},
+      {"a", "a", "d", "dk", "Line D of the topic"},
+      {"a", "b", "a", "dk", "Other topic line", "0", "0", "0", "terminate"},
+      {"a", "b", "b", "dk", "Other topic after terminate"},
+  });
+  ASSERT_EQ(d->Start(0), 1);
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"Line A of the topic", "Line B of the topic"}));
+  ASSERT_TRUE(d->choiceBoxOpen);
+  EXPECT_EQ(d->WasSaid("aab"), 1);
+  EXPECT_EQ(d->WasSaid("aac"), 0);
+  EXPECT_EQ(d->WasSaid("aa"), 0);  // not finished
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"Line C of the topic", "Line D of the topic"}));
+  EXPECT_EQ(d->WasSaid("aa"), 1);
+  Choose(*d, 0);
+  EXPECT_EQ(Play(*d), (Lines{"Other topic line"}));
+  EXPECT_FALSE(d->active);
+  Topic* b = d->FindTopic(d->FindConversation(0), 1);
+  EXPECT_EQ(b->finished, 1);
+  EXPECT_EQ(b->resumeLine->id, 1);
+  EXPECT_EQ(d->WasSaid("zz"), 0);
+}
+
+TEST_F(ConversationTest, StartAndEndScriptsRunOnTheDialoguesQueuesAndMainloopOnTheMainOne) {
+  Dialogue* d = Load("scripts", "scripts", {
+      {"a", "a", "a", "dk", "Scripted line one", "0", "0", "tag started 1", "tag ended 1, wait 1"},
+      {"a", "a", "b", "dk", "Scripted line two", "0", "0", "0", "mainloop, tag mainend 1"},
+  });
+  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
+  Frame(*d, 0.1f);
+  EXPECT_EQ(TheGameState->GetTag("started"), 1);
+  for (int i = 0; i < 20; ++i) Frame(*d, 0.1f);
+  // Line one ended; its end script waits a second before line two starts.
+  EXPECT_EQ(TheGameState->GetTag("ended"), 1);
+  EXPECT_EQ(d->pendingAction, kPendingPlayLine);
+  EXPECT_TRUE(d->IsBusy());
+  for (int i = 0; i < 12; ++i) Frame(*d, 0.1f);
+  EXPECT_EQ(d->pendingAction, kPendingNone);
+  EXPECT_EQ(d->line->id, 1);
+  // The last line's end script goes to the main queue; the conversation does not wait for it.
+  for (int i = 0; i < 20; ++i) Frame(*d, 0.1f);
+  EXPECT_FALSE(d->IsBusy());
+  TheEventQueue->Update(0.1f);
+  TheEventQueue->Update(0.1f);
+  EXPECT_EQ(TheGameState->GetTag("mainend"), 1);
+}
+
+TEST_F(ConversationTest, MissingTopicOrLineEndsAtOnce) {
+  Dialogue* d = Load("gaps", "gaps", {{"a", "a", "a", "dk", "A lonely line here"}, {"a", "b", "a", "dk", "Another"}});
+  ASSERT_EQ(d->StartAt(0, 7, kNoId), 1);
+  EXPECT_FALSE(d->active);
+  ASSERT_EQ(d->StartAt(0, 0, 9), 1);
+  EXPECT_FALSE(d->active);
+}
+
+TEST_F(ConversationTest, ProgressIsKeptInTheGameStateForSceneDialoguesOnly) {
+  const std::vector<DialogueRow> rows = {{"a", "a", "a", "dk", "Said once and remembered", "0"},
+                                         {"a", "b", "a", "dk", "Never chosen here"}};
+  Dialogue* d = LoadSceneDialogue("yard", rows);
+  ASSERT_EQ(d->StartAt(0, 0, kNoId), 1);
+  Play(*d);
+  std::uint16_t state = 0;
+  std::uint32_t lineKey = 0;
+  ASSERT_EQ(TheGameState->GetTalkRecord("yard.scn", 0, 0, &state, &lineKey), 1);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(lineKey, 0xFFFFFFFFu);
+  EXPECT_EQ(EvalCondition("talk aa"), 1);
+
+  // The scene loads again: nothing counts as said until the conversation starts.
+  d = LoadSceneDialogue("yard", rows);
+  EXPECT_EQ(EvalCondition("talk aa"), 0);
+  ASSERT_EQ(d->Start(0), 1);
+  EXPECT_EQ(EvalCondition("talk aa"), 1);
+  EXPECT_EQ(OptionCount(*d), 1);  // only B
+
+  // A hosted dialogue keeps its progress in memory only; one topic plays from its start each time.
+  Dialogue* hosted = Load("gamegendk", "gamegendk", {{"a", "a", "a", "dk", "Hosted generic line"}});
+  hosted->hosted = 1;
+  const std::size_t records = TheGameState->talkRecords.size();
+  for (int visit = 0; visit < 2; ++visit) {
+    ASSERT_EQ(hosted->StartAt(0, kNoId, kNoId), 1);
+    EXPECT_EQ(Play(*hosted), (Lines{"Hosted generic line"}));
+  }
+  EXPECT_EQ(TheGameState->talkRecords.size(), records);
+  EXPECT_EQ(hosted->WasSaid("aa"), 1);
+}
+
+TEST_F(ConversationTest, SkipClickEndsTheSpokenLineAndPlainClicksDoNothing) {
+  Dialogue* d = Load("skip", "skip", {{"a", "a", "a", "dk", "Long line to be skipped by a click"},
+                                      {"a", "a", "b", "dk", "Next line", "0", "0", "0", "tag skipped 1"}});
+  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
+  d->OnClick(400, 580, 0);
+  EXPECT_EQ(d->line->id, 0);
+  d->OnClick(400, 580, 1);
+  EXPECT_EQ(d->line->id, 1);
+  // The end script of a skipped line still runs; clicks wait for it.
+  d->OnClick(400, 580, 1);
+  EXPECT_EQ(d->pendingAction, kPendingOpenChoices);
+  d->OnClick(400, 580, 1);
+  Frame(*d, 0.1f);
+  EXPECT_EQ(TheGameState->GetTag("skipped"), 1);
+  EXPECT_FALSE(d->IsBusy());
+}
+
+}  // namespace

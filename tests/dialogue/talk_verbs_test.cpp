@@ -1,0 +1,118 @@
+// The verbs "talk", "talka" and "retalk": reading their codes, choosing the scene's or a hosted
+// dialogue, and completing with the conversation's end notice on the main queue only.
+#include <string>
+
+#include "conversation_fixture.h"
+#include "script/event_queue.h"
+#include "state/game_state.h"
+#include "ui/interface.h"
+
+namespace {
+
+std::vector<DialogueRow> Shop() {
+  return {
+      {"a", "a", "a", "dk", "Topic A of the shop"},
+      {"a", "b", "a", "dk", "Topic B of the shop"},
+      {"a", "1", "a", "dk", "Opening of the shop"},
+      {"3", "a", "a", "dk", "Numbered conversation three"},
+  };
+}
+
+TEST_F(ConversationTest, TalkCodes) {
+  struct Case {
+    const char* verb;
+    const char* code;
+    bool started;   // a conversation runs after the dispatch
+    bool waits;     // the event is still running
+    DialogueId conversation, topic;
+  };
+  const Case cases[] = {
+      {"talk", "ab", true, true, 0, 1},
+      {"talk", "AB", true, true, 0, 1},
+      {"talk", "3", true, true, 28, 0},
+      {"talk", "a", true, true, 0, kTopicOpening},
+      {"talka", "a5", true, false, 0, kTopicOpening},
+      {"talk", "a5", false, false, 0, 0},  // topic '5' - 'A' does not exist
+      {"talk", "z", false, false, 0, 0},
+      {"retalk", "a", true, true, 0, kNoId},  // the choices open
+      {"retalk", "d", false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Dialogue* d = LoadSceneDialogue("shop", Shop());
+    TheEventQueue->AddEvent(c.verb, c.code);
+    TheEventQueue->Update(0.01f);
+    const std::string what = std::string(c.verb) + " " + c.code;
+    EXPECT_EQ(d->active != 0, c.started) << what;
+    EXPECT_EQ(TheEventQueue->busy != 0, c.waits) << what;
+    if (c.started && c.topic != kNoId) {
+      ASSERT_NE(d->topic, nullptr) << what;
+      EXPECT_EQ(d->conversation->id, c.conversation) << what;
+      EXPECT_EQ(d->topic->id, c.topic) << what;
+    }
+    if (c.started && c.topic == kNoId) {
+      EXPECT_TRUE(d->choiceBoxOpen) << what;
+    }
+    TheEventQueue->ClearEvents();
+  }
+}
+
+TEST_F(ConversationTest, TalkCompletesWithTheEndOfTheConversation) {
+  Dialogue* d = LoadSceneDialogue("shop", Shop());
+  TheEventQueue->AddEvent("talk", "d");  // missing: at once
+  TheEventQueue->AddEvent("talk", "3");
+  TheEventQueue->AddEvent("tag", "after", "1");
+  Frame(*d, 0.01f);
+  Frame(*d, 0.01f);
+  ASSERT_TRUE(d->active);
+  ASSERT_TRUE(TheEventQueue->busy);
+  EXPECT_STREQ(TheEventQueue->current->verb, "talk");
+  Play(*d);
+  EXPECT_FALSE(d->IsBusy());
+  Frame(*d, 0.01f);
+  EXPECT_EQ(TheGameState->GetTag("after"), 1);
+}
+
+TEST_F(ConversationTest, OtherQueuesAndHostedDialogues) {
+  Dialogue* d = LoadSceneDialogue("shop", Shop());
+  // On a queue of its own the conversation starts and the event completes at once.
+  EventQueue other;
+  other.AddEvent("talk", "3");
+  other.Update(0.01f);
+  EXPECT_TRUE(d->active);
+  EXPECT_FALSE(other.busy);
+  d->active = 0;
+
+  // A dialogue word names a hosted dialogue; none without the interface or without its file.
+  WriteDialogueFile("gamegendk", {{"b", "a", "a", "dk", "Hosted reply line"}});
+  TheEventQueue->AddEvent("talk", "b", "gamegendk");
+  TheEventQueue->Update(0.01f);
+  EXPECT_FALSE(TheEventQueue->busy);
+  new Interface;
+  TheEventQueue->AddEvent("talk", "b", "nofile");
+  TheEventQueue->Update(0.01f);
+  EXPECT_FALSE(TheEventQueue->busy);
+  EXPECT_TRUE(TheInterface->hostedDialogues.empty());
+
+  TheEventQueue->AddEvent("talk", "b", "GameGenDK");
+  TheEventQueue->Update(0.01f);
+  ASSERT_EQ(TheInterface->hostedDialogues.size(), 1u);
+  Dialogue* hosted = TheInterface->hostedDialogues.front();
+  EXPECT_TRUE(hosted->hosted);
+  EXPECT_TRUE(hosted->active);
+  EXPECT_TRUE(TheEventQueue->busy);
+  EXPECT_TRUE(TheInterface->AnyDialogueBusy());
+  EXPECT_FALSE(TheInterface->CanInteract());
+  for (int i = 0; i < 30 && TheEventQueue->busy; ++i) {
+    TheEventQueue->Update(0.1f);
+    TheInterface->UpdateDialogues(0.1f);
+  }
+  EXPECT_FALSE(TheEventQueue->busy);
+  EXPECT_FALSE(TheInterface->AnyDialogueBusy());
+  // The same name finds the loaded one; a new chapter drops them all.
+  EXPECT_EQ(TheInterface->GetOrLoadDialogue("gamegendk"), hosted);
+  TheInterface->ClearDialogues();
+  EXPECT_TRUE(TheInterface->hostedDialogues.empty());
+  delete TheInterface;
+}
+
+}  // namespace

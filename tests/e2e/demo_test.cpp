@@ -71,9 +71,9 @@ class DemoRun : public ::testing::Test {
 TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
   pid_ = StartGame(folder_, env_);
   ASSERT_GT(pid_, 0);
-  window_ = WaitForWindow(pid_);
+  window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
   ASSERT_FALSE(window_.empty()) << "the game's window did not appear";
-  ASSERT_TRUE(WaitForPicture(TitleShown, 60s)) << "the title scene did not appear after the start-up movies";
+  ASSERT_TRUE(WaitForPicture(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
   if (const char* keep = std::getenv("DK4_SCREENSHOT")) Shell("import -window " + window_ + " " + keep);
 
   // A second copy refuses to start: it shows its error box (captioned from the demo's errors

@@ -119,6 +119,80 @@ TEST_F(ModelLoadingTest, SkinnedFigureGetsADeformerAndFourDynamicBuffers) {
   }
 }
 
+// Textures as the file describes them: raw levels keep their own pixels, S3TC blocks pick the
+// format by sub-format, and anything but a single-image colour map gets no texture.
+TEST_F(ModelLoadingTest, TexturesAreMadeByEncodingAndLevel) {
+  ModelResource model;
+  IDirect3DDevice8* device = stage_.device();
+
+  // Raw 256 x 128 with three levels, each level its own grey.
+  std::vector<std::vector<std::uint8_t>> pixels;
+  granny_texture_mip_level levels[3];
+  for (int i = 0; i < 3; ++i) {
+    const int w = 256 >> i, h = 128 >> i;
+    pixels.emplace_back(static_cast<size_t>(w) * h * 4, static_cast<std::uint8_t>(40 + 80 * i));
+    for (size_t a = 3; a < pixels.back().size(); a += 4) pixels.back()[a] = 255;
+    levels[i] = {w * 4, static_cast<int>(pixels.back().size()), pixels.back().data()};
+  }
+  granny_texture_image rawImage{3, levels};
+  granny_texture raw{"raw_grey.tga", GrannyColorMapTextureType, 256, 128, GrannyRawTextureEncoding, 0,
+                     *GrannyRGBA8888PixelFormat, 1, &rawImage};
+  ModelTexture out;
+  model.MakeTexture(device, &out, &raw);
+  EXPECT_STREQ(out.fileName, "raw_grey.tga");
+  ASSERT_NE(out.texture, nullptr);
+  ASSERT_EQ(out.texture->GetLevelCount(), 3u);
+  for (UINT i = 0; i < 3; ++i) {
+    D3DSURFACE_DESC desc{};
+    out.texture->GetLevelDesc(i, &desc);
+    EXPECT_EQ(desc.Width, 256u >> i);
+    EXPECT_EQ(desc.Height, 128u >> i);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(out.texture->LockRect(i, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const BYTE* last = static_cast<const BYTE*>(locked.pBits) + (desc.Height - 1) * locked.Pitch + (desc.Width - 1) * 4;
+    EXPECT_EQ(last[0], 40 + 80 * i) << "level " << i;
+    out.texture->UnlockRect(i);
+  }
+  out.texture->Release();
+
+  // S3TC: one 4 x 4 block a level, copied as stored.
+  std::vector<std::uint8_t> block(16, 0x5A);
+  granny_texture_mip_level blockLevel{0, 16, block.data()};
+  granny_texture_image blockImage{1, &blockLevel};
+  struct Case {
+    int subFormat;
+    D3DFORMAT format;  // D3DFMT_UNKNOWN: no texture
+  } cases[] = {{0, D3DFMT_DXT1}, {1, D3DFMT_DXT1}, {2, D3DFMT_DXT2}, {3, D3DFMT_DXT4}, {4, D3DFMT_UNKNOWN}};
+  for (const Case& c : cases) {
+    granny_texture s3tc{"block.dds", GrannyColorMapTextureType, 4, 4, GrannyS3TCTextureEncoding, c.subFormat,
+                        {}, 1, &blockImage};
+    model.MakeTexture(device, &out, &s3tc);
+    if (c.format == D3DFMT_UNKNOWN) {
+      EXPECT_EQ(out.texture, nullptr);
+      continue;
+    }
+    ASSERT_NE(out.texture, nullptr) << c.subFormat;
+    EXPECT_EQ(out.texture->format(), c.format) << c.subFormat;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(out.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const BYTE*>(locked.pBits)[0], 0x5A);
+    out.texture->UnlockRect(0);
+    out.texture->Release();
+  }
+
+  // A cube map, or a colour map of two images, makes no texture but keeps its name.
+  granny_texture_image twoImages[2] = {rawImage, rawImage};
+  granny_texture cube{"sky.tga", GrannyCubeMapTextureType, 256, 128, GrannyRawTextureEncoding, 0,
+                      *GrannyRGBA8888PixelFormat, 1, &rawImage};
+  granny_texture pair{"pair.tga", GrannyColorMapTextureType, 256, 128, GrannyRawTextureEncoding, 0,
+                      *GrannyRGBA8888PixelFormat, 2, twoImages};
+  for (granny_texture* t : {&cube, &pair}) {
+    model.MakeTexture(device, &out, t);
+    EXPECT_EQ(out.texture, nullptr);
+    EXPECT_STREQ(out.fileName, t->FromFileName);
+  }
+}
+
 // The cache's reset hooks reach every model and shadow; each half may run twice in a row.
 TEST_F(ModelLoadingTest, DeviceResetReleaseAndRestoreAreSafeToRepeat) {
   stage_.Write("hero_model.gr2", gltf::SkinnedFigure());

@@ -1,5 +1,6 @@
 // Held items and clothing: models of their own, posed and drawn with the wearer.
 #include <cstdio>
+#include <cstring>
 
 #include "app/device.h"
 #include "models/model_resource.h"
@@ -17,10 +18,13 @@ void ModelResource::Attach(const char* name, std::int32_t kind) {
   if (!name || HasAttachment(name)) return;
   auto record = std::make_unique<AttachmentRecord>();
   record->kind = kind;
-  if (ContainsNoCase(name, "items") && ContainsNoCase(name, ".gr2"))
-    CopyText(record->path, name);
-  else
-    std::snprintf(record->path, sizeof record->path, "items\\Chapter%d\\%sb_model.gr2", TheCurrentChapter, name);
+  // A path cut to the field would name another file: such names are refused.
+  if (ContainsNoCase(name, "items") && ContainsNoCase(name, ".gr2")) {
+    if (CopyText(record->path, name) != std::strlen(name)) return;
+  } else if (std::snprintf(record->path, sizeof record->path, "items\\Chapter%d\\%sb_model.gr2", TheCurrentChapter,
+                           name) >= static_cast<int>(sizeof record->path)) {
+    return;
+  }
   record->file = GrannyReadEntireFile(record->path);
   if (!record->file) return;
 

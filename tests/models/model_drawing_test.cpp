@@ -223,6 +223,10 @@ TEST_F(ModelDrawingTest, AttachmentNamesPathsAndRepeats) {
   }
   model_.Attach("KNIFE", 0);  // already there, ignoring case
   model_.Attach("spoon", 0);  // no such file
+  // A name too long for the path is refused rather than cut into another file's name.
+  const std::string longName(240, 'k');
+  stage_.Write("items\\Chapter2\\" + longName, QuadItem("k.png", 0, 220, 0));  // where the cut would end
+  model_.Attach(longName.c_str(), 0);
   EXPECT_EQ(model_.attachments.size(), 2u);
   EXPECT_EQ(model_.HasAttachment("spoon"), 0);
 

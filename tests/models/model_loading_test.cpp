@@ -96,6 +96,32 @@ TEST_F(ModelLoadingTest, RigidPropGetsTexturesByMaterialAndStaticBuffers) {
   EXPECT_EQ(model.dynamicBufferSize, 0);
 }
 
+// A material's diffuse map names its texture exactly: letter case counts, and while an attachment
+// is built only the attachment's own textures are looked at.
+TEST_F(ModelLoadingTest, MaterialTexturesMatchByExactName) {
+  stage_.Write("chest_model.gr2", gltf::RigidProp());
+  ModelResource model;
+  ASSERT_EQ(model.Load("chest_model.gr2"), 1);
+  struct Case {
+    const char* name;
+    bool found;
+  } cases[] = {{"prop_wood.png", true}, {"PROP_WOOD.png", false}, {"prop_wood", false}};
+  for (const Case& c : cases) {
+    granny_texture texture{};
+    texture.FromFileName = c.name;
+    granny_material map{"wood map", 0, nullptr, &texture};
+    granny_material_map diffuse{"Diffuse Color", &map};
+    granny_material material{"wood", 1, &diffuse, nullptr};
+    EXPECT_EQ(model.FindMaterialTexture(&material), c.found ? &model.textures[0] : nullptr) << c.name;
+    AttachmentRecord building;
+    model.currentAttachment = &building;
+    EXPECT_EQ(model.FindMaterialTexture(&material), nullptr) << c.name;
+    model.currentAttachment = nullptr;
+  }
+  granny_material bare{"bare", 0, nullptr, nullptr};
+  EXPECT_EQ(model.FindMaterialTexture(&bare), nullptr);
+}
+
 TEST_F(ModelLoadingTest, SkinnedFigureGetsADeformerAndFourDynamicBuffers) {
   stage_.Write("hero_model.gr2", gltf::SkinnedFigure());
   ModelResource model;

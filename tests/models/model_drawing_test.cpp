@@ -162,23 +162,53 @@ TEST_F(ModelDrawingTest, InventoryDrawingIsFlatInWindowUnits) {
   EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
 }
 
-TEST_F(ModelDrawingTest, OverrideTextureReplacesEveryGroup) {
+// The texture of a triangle group: a running flip-book's frame in place of the texture it replaces,
+// the owner's override over that, and the material's own texture when neither is found.
+TEST_F(ModelDrawingTest, FlipBookFramesAndOverridesChooseTheGroupTexture) {
   gltf::Asset jelly = gltf::SkinnedFigure();
   jelly.images.push_back({"jellyskin2.png", gltf::SolidPng(2, 2, 40, 40, 230)});
+  jelly.images.push_back({"blink01.png", gltf::SolidPng(2, 2, 230, 40, 40)});
+  jelly.images.push_back({"blink02.png", gltf::SolidPng(2, 2, 40, 230, 40)});
   stage_.Write("jelly_model.gr2", jelly);
   ModelResource model;
   ASSERT_EQ(model.Load("jelly_model.gr2"), 1);
-  ASSERT_EQ(model.textureCount, 2);
+  ASSERT_EQ(model.textureCount, 4);
   model.Animate(&owner_, 0, owner_.worldMatrix);
+  FlipbookRecord blink;
+  std::strcpy(blink.frameName, "BLINK");
+  std::strcpy(blink.replacedTexture, "figure_SKIN");
+  struct Case {
+    const char* what;
+    std::uint32_t running;
+    std::int16_t frame;
+    const char* override;
+    std::uint8_t rgb[3];
+  } cases[] = {
+      {"material", 0, 0, nullptr, {230, 180, 150}},
+      {"override", 0, 0, "JellySkin2", {40, 40, 230}},
+      {"unknown override", 0, 0, "marble", {230, 180, 150}},
+      {"first frame", 1, 0, nullptr, {230, 40, 40}},
+      {"second frame", 1, 1, nullptr, {40, 230, 40}},
+      {"frame not there", 1, 7, nullptr, {230, 180, 150}},
+      {"override over a frame", 1, 0, "jellyskin2", {40, 40, 230}},
+  };
   const float head[3] = {0, 20, 0};
-  auto frame = stage_.Frame([&] { model.Draw(&owner_, 0, "JellySkin2"); });
-  EXPECT_TRUE(Near(At(frame, head), 40, 40, 230)) << std::hex << At(frame, head);
-  // An override the model has no texture for falls back to the material's texture.
-  frame = stage_.Frame([&] { model.Draw(&owner_, 0, "marble"); });
+  for (const Case& c : cases) {
+    model.flipbookRunning = c.running;
+    model.flipbookChannel.flipbook = &blink;
+    model.flipbookFrame = c.frame;
+    auto frame = stage_.Frame([&] { model.Draw(&owner_, 0, c.override); });
+    EXPECT_TRUE(Near(At(frame, head), c.rgb[0], c.rgb[1], c.rgb[2])) << c.what << " " << std::hex << At(frame, head);
+  }
+  // Frames replace only the texture they name; without an owner there is no override.
+  std::strcpy(blink.replacedTexture, "hair");
+  model.flipbookFrame = 0;
+  auto frame = stage_.Frame([&] { model.Draw(&owner_, 0); });
   EXPECT_TRUE(Near(At(frame, head), kSkin[0], kSkin[1], kSkin[2]));
-  // Without an owner there is no override.
-  frame = stage_.Frame([&] { model.DrawInstance(stage_.device(), model.instances[0], nullptr, "jellyskin2"); });
-  EXPECT_NE(At(frame, head) & 0xFFFFFF, 0u);
+  model.flipbookRunning = 0;
+  frame = stage_.Frame([&] { model.Draw(nullptr, 0, "jellyskin2"); });
+  EXPECT_TRUE(Near(At(frame, head), kSkin[0], kSkin[1], kSkin[2])) << std::hex << At(frame, head);
+  model.flipbookChannel.flipbook = nullptr;
 }
 
 TEST_F(ModelDrawingTest, PickingTestsTheBoneBoxesThroughTheCameraRay) {

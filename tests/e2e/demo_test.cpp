@@ -29,6 +29,12 @@ bool TitleShown(const Screenshot& s) {
 }
 bool CreditsShown(const Screenshot& s) { return NearColour(s.At(4, 2), kCreditsSky, 12); }
 
+std::string ReadLog(const fs::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
 class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,10 +75,12 @@ class DemoRun : public ::testing::Test {
 }  // namespace
 
 TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
-  pid_ = StartGame(folder_, env_);
+  pid_ = StartGame(folder_, env_, folder_ / "first.log");
   ASSERT_GT(pid_, 0);
   window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
-  ASSERT_FALSE(window_.empty()) << "the game's window did not appear";
+  ASSERT_FALSE(window_.empty()) << "the game's window did not appear; the game "
+                                << (WaitForExit(pid_, 0ms) == -1 ? "still runs" : "ended") << " and said:\n"
+                                << ReadLog(folder_ / "first.log");
   ASSERT_TRUE(WaitForPicture(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
   if (const char* keep = std::getenv("DK4_SCREENSHOT")) Shell("import -window " + window_ + " " + keep);
 
@@ -91,9 +99,8 @@ TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
   }
   EXPECT_EQ(secondStatus, 0) << "the second copy did not end";
   second_ = -1;
-  std::stringstream said;
-  said << std::ifstream(errors).rdbuf();
-  EXPECT_NE(said.str().find("already running"), std::string::npos) << said.str();
+  const std::string said = ReadLog(errors);
+  EXPECT_NE(said.find("already running"), std::string::npos) << said;
   EXPECT_EQ(WaitForExit(pid_, 0ms), -1) << "the first copy ended too";
 
   // The credits sign runs "script gotocredits": a click sound, then the credits scene.

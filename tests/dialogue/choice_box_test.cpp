@@ -106,10 +106,10 @@ TEST_F(ConversationTest, WheelWithoutAClosingTopic) {
 TEST_F(ConversationTest, TheInterfaceSteersTheScenesBoxAndHidesTheCursorForTheWheel) {
   Dialogue* d = LoadSceneDialogue("menu", Menu());
   new Interface;
+  MouseX = 700;  // above the box
+  MouseY = 100;
   ASSERT_EQ(d->Start(0), 1);
   for (int i = 0; i < 10; ++i) TheInterface->UpdateDialogues(0.01f);
-  MouseX = 700;
-  MouseY = 100;
   EXPECT_TRUE(TheInterface->IsCursorVisible());
   TheInterface->OnWheelDown();
   EXPECT_STREQ(Highlighted(*d), "First option text");

@@ -1,15 +1,43 @@
-// The menu overlay: the pause list, prompts and pages. While active it owns the frame and the input.
+// The menu overlay: the pause list on its slide-in panel, the prompts (yes/no, ok, text entry)
+// and the capture of save-slot thumbnails. While active it owns the frame and the input.
 #pragma once
 
 #include <cstdint>
 
+#include "host/win32/types.h"
+
+class Object2D;
+
+// What accepting a prompt does (see PauseMenu::OnPromptAccepted).
+using MenuPromptId = std::int16_t;
+
+enum MenuPromptType : std::int16_t {
+  kPromptNone = 0,
+  kPromptYesNo = 1,
+  kPromptTextEntry = 2,
+  kPromptOk = 3,
+};
+
+constexpr int kMenuItemMax = 10;
+constexpr int kMenuItemSize = 64;
+constexpr int kMenuTextSize = 256;
+constexpr int kEditLineSize = 32;
+// Panel displacement below its rest position when fully out, and the slide speed in pixels a second.
+constexpr std::int16_t kSlideDistance = 454;
+constexpr float kSlideSpeed = 700.0f;
+constexpr float kCaretBlink = 0.33f;
+constexpr float kDoubleClickSeconds = 0.25f;
+
 class PauseMenu {
  public:
-  // Stores itself in ThePauseMenu.
+  // Stores itself in ThePauseMenu; loads the panel, the prompt box and the list labels.
   PauseMenu();
   virtual ~PauseMenu();
+  PauseMenu(const PauseMenu&) = delete;
+  PauseMenu& operator=(const PauseMenu&) = delete;
 
   virtual void Update(float dt);
+  // Draws nothing while inactive.
   virtual void Draw();
 
   // Input while active. point packs x in its low and y in its high 16 bits, both signed;
@@ -18,7 +46,73 @@ class PauseMenu {
   virtual void OnMouseUp(std::uint32_t flags, std::uint32_t point);
   virtual void OnKeyDown(std::uint32_t virtualKey, std::uint32_t keyData);
 
+  // Opens the pause list (stops the characters, autosaves, pauses the sounds) and slides it in.
+  void Open();
+  // Starts the slide-out of the pause list.
+  void Close();
+
+  void ShowYesNoPrompt(const char* textKey, MenuPromptId id);
+  void ShowOkPrompt(const char* textKey, MenuPromptId id);
+  void ShowTextEntryPrompt(const char* textKey, MenuPromptId id);
+  // The second and the first button of a prompt.
+  void ClosePrompt();
+  void OnPromptAccepted();
+
+  // Writes the screen, shrunk to 200 x 150, as the pending slot's thumbnail "saved\slot%d.bmp".
+  void CaptureSlotThumbnail();
+
+  void DrawItems();
+  // The index of the list item under the point, or -1.
+  int HitTestItem(int x, int y);
+  void ActivateItem(int index);
+  void DrawPrompt();
+  // 0 first button, 1 second button, -1 none.
+  int HitTestPrompt(int x, int y);
+
   std::int32_t active = 0;
+  char items[kMenuItemMax][kMenuItemSize] = {};
+  SIZE itemSizes[kMenuItemMax] = {};
+  std::int16_t itemCount = 0;
+  std::int16_t hover = -1;
+  std::int32_t listOpen = 0;
+  MenuPromptId promptId = 0;
+  std::int16_t promptType = kPromptNone;
+  char promptText[kMenuTextSize] = {};
+  char firstButtonText[kMenuTextSize] = {};
+  char secondButtonText[kMenuTextSize] = {};
+  // 0 prompt text, 1 and 2 its buttons (prompt font); 3 page title, 4 to 6 page buttons (menu font).
+  SIZE textSizes[7] = {};
+  std::int16_t slidePhase = 0;  // 0 idle, 1 sliding in, 2 sliding out
+  float slideRemainder = 0;
+  std::int16_t slideOffset = 0;
+  std::int32_t savePageOpen = 0;
+  std::int32_t loadPageOpen = 0;
+  std::int16_t selected = -1;
+  std::int16_t pendingSlot = -1;  // 0-based slot, -1 none, -2 the quick save
+  std::int16_t pendingOperation = 0;  // 0 save, 1 load
+  char descriptions[6][32] = {};
+  Object2D* panel = nullptr;      // owned
+  Object2D* promptBox = nullptr;  // owned
+  Object2D* caret = nullptr;      // owned
+  std::int32_t caretShown = 0;
+  float caretTimer = kCaretBlink;
+  std::int32_t optionsPageOpen = 0;
+  std::int16_t draggedSlider = -1;
+  char editLine[kEditLineSize] = {};
+  std::int16_t lastClickX = -1;
+  std::int16_t lastClickY = -1;
+  float clickTimer = 0;
+  std::int32_t doubleClick = 0;
+
+ private:
+  void ShowPrompt(const char* textKey, MenuPromptId id, std::int16_t type, const char* first, const char* second);
+  void FinishSlideOut();
+  void TypeKey(std::uint32_t key, char* text, int limit);
+  // The positions of the prompt's texts as drawn.
+  struct PromptLayout {
+    int textX, textY, editY, buttonY, firstX, secondX;
+  };
+  PromptLayout LayOutPrompt();
 };
 
 extern PauseMenu* ThePauseMenu;

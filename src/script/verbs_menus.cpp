@@ -1,8 +1,12 @@
 // Menus.
+#include <cstdlib>
+
+#include "menus/pause_menu.h"
 #include "script/verbs.h"
 
 void VerbCapture(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (ThePauseMenu) ThePauseMenu->CaptureSlotThumbnail();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbInitload(EventQueue& queue, const EventRecord& event) {
@@ -14,5 +18,6 @@ void VerbInitoptions(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbYesno(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (ThePauseMenu) ThePauseMenu->ShowYesNoPrompt(event.arg1, static_cast<MenuPromptId>(std::atoi(event.arg2)));
+  CompleteAtOnce(queue, event);
 }

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "dialogue/dialogue.h"
+#include "menus/pause_menu.h"
 #include "platform/names.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -122,7 +123,13 @@ void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
 
   if (key == kKeyEscape) {
     CloseInventory();
-    // Pause menu: below chapter 1 PauseMenu::ShowYesNoPrompt ("quit", 0), else PauseMenu::Open.
+    if (ThePauseMenu) {
+      if (TheCurrentChapter <= 0) {
+        ThePauseMenu->ShowYesNoPrompt("quit", 0);
+      } else {
+        ThePauseMenu->Open();
+      }
+    }
     return;
   }
   if (key == kKeyF2) {
@@ -134,7 +141,7 @@ void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
     return;
   }
   if (key == kKeyF12) {
-    // Pause menu: with a current scene, PauseMenu::ShowTextEntryPrompt ("code", 3).
+    if (TheCurrentScene && ThePauseMenu) ThePauseMenu->ShowTextEntryPrompt("code", 3);
     return;
   }
 
@@ -147,16 +154,16 @@ void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
     case 'S':
       if (InTitleLocation()) break;
       CloseInventory();
-      // Pause menu: PauseMenu::OpenSavePage.
+      // The save page opens here once it exists.
       break;
     case 'L':
       CloseInventory();
-      // Pause menu: PauseMenu::OpenLoadPage.
+      // The load page opens here once it exists.
       break;
     case 'P':
       if (TheCurrentChapter <= 0) break;
       CloseInventory();
-      // Pause menu: PauseMenu::Open.
+      if (ThePauseMenu) ThePauseMenu->Open();
       break;
     case 'H':
     case kKeyF1:

@@ -5,6 +5,7 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
+#include "state/game_state.h"
 #include "ui/interface.h"
 
 // Inventory: TheInventory exists and Inventory::HasItem (item).
@@ -16,8 +17,8 @@ int HintKeyHeldTest() { return TheInterface && TheInterface->hintKeyHeld ? 1 : 0
 // Characters: the current scene's player character has its in-rectangle flag set.
 int InRectTest() { return 0; }
 
-// Saved games: TheGameState exists and GameState::LastSaveExists ().
-int LastGameTest() { return 0; }
+// The saved game "last" exists.
+int LastGameTest() { return TheGameState && GameState::LastSaveExists() ? 1 : 0; }
 
 // Doors: the instance-th 'DOOR' of the current scene whose name contains the word, else its first
 // door, is open.

@@ -9,17 +9,39 @@
 #include "scene/scene_object.h"
 #include "script/verbs.h"
 #include "state/game_state.h"
+#include "ui/interface.h"
 
 void VerbLastgame(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (!TheGameState || !TheGameState->LoadGame("last")) {
+    CompleteAtOnce(queue, event);
+    return;
+  }
+  // Clearing the queue ends this event too; `event` is gone afterwards.
+  queue.ClearEvents();
+  queue.AddEvent("fade", "out");
+  queue.AddEvent("load");
+  if (TheInterface) {
+    // Pending with no time left: input stays blocked until the game is applied.
+    TheInterface->message = kMessageLoad;
+    TheInterface->messageTimer = 0;
+  }
 }
 
 void VerbLoad(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheGameState) TheGameState->ApplyLoadedGame();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbNewgame(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (GameState::LastSaveExists()) {
+    // Pause menu: once it exists, PauseMenu::ShowYesNoPrompt ("new", 7) asks first here.
+  } else {
+    queue.QueueEvents("reset", nullptr, 0);
+    queue.QueueEvents("script chap1start", nullptr, 0);
+    queue.owner = nullptr;
+    queue.actor = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr;
+  }
+  CompleteAtOnce(queue, event);
 }
 
 void VerbRemovestate(EventQueue& queue, const EventRecord& event) {
@@ -49,7 +71,8 @@ void VerbReset(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbSavelast(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (TheGameState) TheGameState->SaveGame("last", "");
+  CompleteAtOnce(queue, event);
 }
 
 void VerbSavepos(EventQueue& queue, const EventRecord& event) {

@@ -68,6 +68,24 @@ class GameState {
   // pending saved game is left alone.
   void Reset();
 
+  // Saved games, one file per slot ("quick", "last", "slot%d"): "saved\<slot>.dk4" under the
+  // working directory, or "<slot>.dk4" in the all-users documents folder when that one cannot be
+  // written (saving) or does not exist (reading).
+  // 1 when written, 0 when the file cannot be written or there is no current scene. The file is
+  // written beside its place and renamed into it, so a failed save keeps the previous one.
+  int SaveGame(const char* slot, const char* description);
+  // Reads a slot into the store and the pending block and freezes the setters; 1 when read, 0
+  // when the file is missing or damaged (nothing changes then).
+  int LoadGame(const char* slot);
+  // Applies a read game (the verb "load"); nothing when none waits.
+  void ApplyLoadedGame();
+  // 1 when the file opens; `out` gets the description when the file begins with one, else "".
+  static int ReadSaveDescription(const char* path, std::span<char> out);
+  static int QuickSaveExists();
+  static int LastSaveExists();
+  // Whether the file can be created and written; creates or truncates it and leaves two bytes.
+  static int ProbeWritable(const char* path);
+
   std::list<PositionRecord> positions;
   std::list<TagRecord> tags;
   std::list<StateRecord> states;

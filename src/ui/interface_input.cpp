@@ -190,15 +190,21 @@ void Interface::CloseInventory() {
 
 void Interface::QuickSave() {
   // Inventory: Inventory::ReturnHeldItem when the bar has an active slot.
-  // Saved games: when GameState::SaveGame ("quick", "") succeeds, message = kMessageQuickSave
-  // with kMessageSeconds; without them a quick save does nothing.
+  if (TheGameState && TheGameState->SaveGame("quick", "")) {
+    message = kMessageQuickSave;
+    messageTimer = kMessageSeconds;
+  }
 }
 
 void Interface::QuickLoad() {
   // Inventory: Inventory::ReturnHeldItem when the bar has an active slot.
-  // Saved games: when GameState::LoadGame ("quick") succeeds, TheEventQueue is cleared, "fade out"
-  // and "load" are queued and message = kMessageQuickLoad with timer 0; without them a quick load
-  // does nothing.
+  if (!TheGameState || !TheEventQueue || !TheGameState->LoadGame("quick")) return;
+  TheEventQueue->ClearEvents();
+  TheEventQueue->AddEvent("fade", "out");
+  TheEventQueue->AddEvent("load");
+  // Pending with no time left: input stays blocked until the game is applied.
+  message = kMessageQuickLoad;
+  messageTimer = 0;
 }
 
 void Interface::PlayRefusal(const char* verb, SceneObject* item) {

@@ -1,0 +1,232 @@
+// Saved games: writing the store with the current location, scene and character poses to a slot's
+// file, reading it back, and applying it once the "load" event runs.
+#include <strings.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/win32/file_api.h"
+#include "host/win32/files.h"
+#include "host/win32/handles.h"
+#include "host/win32/shell.h"
+#include "platform/copy_text.h"
+#include "platform/text_file.h"
+#include "scene/location.h"
+#include "scene/scene.h"
+#include "scene/scene_object.h"
+#include "script/event_queue.h"
+#include "state/game_state.h"
+#include "state/save_game_file.h"
+#include "ui/interface.h"
+
+namespace {
+
+constexpr int kSavePathSize = MAX_PATH + 16;
+
+void PreferredPath(char (&out)[kSavePathSize], const char* slot) {
+  std::snprintf(out, sizeof out, "saved\\%s.dk4", slot ? slot : "");
+}
+
+// The slot's file in the all-users documents folder; false when the folder is unknown.
+bool DocumentsPath(char (&out)[kSavePathSize], const char* slot) {
+  char folder[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_COMMON_DOCUMENTS, FALSE)) return false;
+  return std::snprintf(out, sizeof out, "%s\\%s.dk4", folder, slot ? slot : "") < kSavePathSize;
+}
+
+// The file a slot is read from: the preferred one when it exists, else the documents folder's.
+void ReadPath(char (&out)[kSavePathSize], const char* slot) {
+  PreferredPath(out, slot);
+  if (FileExists(out, nullptr)) return;
+  char other[kSavePathSize];
+  if (DocumentsPath(other, slot)) CopyText(out, other);
+}
+
+int SlotExists(const char* slot) {
+  char path[kSavePathSize];
+  ReadPath(path, slot);
+  return FileExists(path, nullptr);
+}
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = DataFileOpen(path, "rb");
+  if (!f) return false;
+  std::uint8_t buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// Writes `bytes` to `temp`, then renames it over `path`; the temporary file goes on failure.
+bool WriteReplacing(const char* temp, const char* path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = DataFileOpen(temp, "wb+");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = DataFileRename(temp, path) == 0;
+  if (!ok) DataFileRemove(temp);
+  return ok;
+}
+
+template <typename List>
+bool TooLong(const List& list) {
+  return list.size() > kMaxSavedRecords;
+}
+
+}  // namespace
+
+int GameState::ProbeWritable(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  char bytes[2] = {};
+  DWORD count = 0;
+  int writable = 0;
+  if (ReadFile(file, bytes, 2, &count, nullptr)) writable = WriteFile(file, bytes, 2, &count, nullptr) ? 1 : 0;
+  CloseHandle(file);
+  return writable;
+}
+
+int GameState::SaveGame(const char* slot, const char* description) {
+  if (!TheCurrentScene) return 0;
+  // The probe truncates what it opens, so it runs on the temporary name, never on the saved game.
+  char path[kSavePathSize], temp[kSavePathSize + 4];
+  PreferredPath(path, slot);
+  std::snprintf(temp, sizeof temp, "%s.tmp", path);
+  if (!ProbeWritable(temp)) {
+    DataFileRemove(temp);
+    char other[kSavePathSize];
+    if (DocumentsPath(other, slot)) {
+      CopyText(path, other);
+      std::snprintf(temp, sizeof temp, "%s.tmp", path);
+    }
+  }
+  // A count above the reader's limit would make the file unreadable.
+  if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
+
+  SaveGameFile file;
+  CopyText(file.description, description);
+  CopyText(file.location, TheLocationName);
+  CopyText(file.scene, TheCurrentScene->name);
+  if (SceneObject* player = TheCurrentScene->GetPlayer()) {
+    file.hasPlayer = true;
+    for (int i = 0; i < 3; ++i) {
+      file.playerPosition[i] = player->position[i];
+      file.playerRotation[i] = player->rotation[i];
+    }
+  }
+  if (SceneObject* follower = TheCurrentScene->GetFollowingNpc()) {
+    file.hasFollower = true;
+    for (int i = 0; i < 3; ++i) {
+      file.followerPosition[i] = follower->position[i];
+      file.followerRotation[i] = follower->rotation[i];
+    }
+  }
+  file.tags.assign(tags.begin(), tags.end());
+  file.states.assign(states.begin(), states.end());
+  file.positions.assign(positions.begin(), positions.end());
+  // Inventory: once it exists, each owned item of TheInventory (name, InventorySlotState) goes here.
+  file.talkRecords.assign(talkRecords.begin(), talkRecords.end());
+  return WriteReplacing(temp, path, SerializeSaveGameFile(file)) ? 1 : 0;
+}
+
+int GameState::LoadGame(const char* slot) {
+  char path[kSavePathSize];
+  ReadPath(path, slot);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return 0;
+  SaveGameFile file;
+  if (!ParseSaveGameFile(bytes.data(), bytes.size(), file)) return 0;
+
+  // The file's records go through the setters even when an earlier load still waits.
+  loadPending = 0;
+  Reset();
+  pendingLoad.followerPresent = 0;
+  pendingLoad.items.clear();
+  if (file.hasLocation) CopyText(pendingLoad.location, file.location);
+  if (file.hasScene) CopyText(pendingLoad.scene, file.scene);
+  if (file.hasPlayer) {
+    for (int i = 0; i < 3; ++i) {
+      pendingLoad.playerPosition[i] = file.playerPosition[i];
+      pendingLoad.playerRotation[i] = file.playerRotation[i];
+    }
+  }
+  if (file.hasFollower) {
+    for (int i = 0; i < 3; ++i) {
+      pendingLoad.followerPosition[i] = file.followerPosition[i];
+      pendingLoad.followerRotation[i] = file.followerRotation[i];
+    }
+    pendingLoad.followerPresent = 1;
+  }
+  for (const TagRecord& t : file.tags) SetTag(t.name, t.value);
+  for (const StateRecord& s : file.states) SetState(s.name, s.value);
+  for (const PositionRecord& p : file.positions) SetPosition(p.sceneName, p.objectName, p.position, p.rotation);
+  pendingLoad.items.assign(file.items.begin(), file.items.end());
+  for (const TalkRecord& t : file.talkRecords)
+    SetTalkRecord(t.dialogueName, t.conversationKey, t.topicKey, t.topicState, t.lineKey);
+  loadPending = 1;
+  return 1;
+}
+
+void GameState::ApplyLoadedGame() {
+  if (!loadPending) return;
+  // Inventory: once it exists, an open bar is closed here (Inventory::Toggle).
+
+  if (::strcasecmp(TheLocationName, pendingLoad.location) != 0) {
+    // The saved location loads first; the second "load" then applies the game there.
+    if (TheEventQueue) {
+      TheEventQueue->AddEvent("location", pendingLoad.location, "0", "", pendingLoad.scene);
+      TheEventQueue->AddEvent("load");
+    }
+    return;
+  }
+
+  ResetScenesAfterRestore();
+  // Inventory: once it exists, each saved item goes back (Inventory::RestoreItem (name, state)),
+  // then Inventory::Relayout.
+  pendingLoad.items.clear();
+  SwitchScene(pendingLoad.scene, -1, 0);
+  if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {
+    // Walking characters: once they exist, the player stops here (WalkingCharacter::Stop).
+    for (int i = 0; i < 3; ++i) {
+      player->position[i] = pendingLoad.playerPosition[i];
+      player->rotation[i] = pendingLoad.playerRotation[i];
+    }
+  }
+  // Mini-games: once they exist, they resume here from "chasestatus" (ChaserGame), "mazestatus"
+  // (MazeGame), "chopperstatus" (ChopperGame) and "guitarstatus" (GuitarGame), each when present.
+  if (pendingLoad.followerPresent) {
+    if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {
+      // Walking characters: once they exist, the follower stops here too.
+      for (int i = 0; i < 3; ++i) {
+        follower->position[i] = pendingLoad.followerPosition[i];
+        follower->rotation[i] = pendingLoad.followerRotation[i];
+      }
+    }
+  }
+  if (TheEventQueue) TheEventQueue->AddEvent("fade", "in");
+  // The caller's load message shows now; until then it blocked input.
+  if (TheInterface) TheInterface->messageTimer = kMessageSeconds;
+  loadPending = 0;
+}
+
+int GameState::ReadSaveDescription(const char* path, std::span<char> out) {
+  CopyText(out, "");
+  std::FILE* f = DataFileOpen(path, "rb");
+  if (!f) return 0;
+  std::uint8_t head[4 + 32];
+  if (std::fread(head, 1, sizeof head, f) == sizeof head) {
+    const std::uint32_t tag = static_cast<std::uint32_t>(head[0]) | static_cast<std::uint32_t>(head[1]) << 8 |
+                              static_cast<std::uint32_t>(head[2]) << 16 | static_cast<std::uint32_t>(head[3]) << 24;
+    if (tag == kSaveDescription) CopyText(out, reinterpret_cast<const char*>(head + 4), 31);
+  }
+  std::fclose(f);
+  return 1;
+}
+
+int GameState::QuickSaveExists() { return SlotExists("quick"); }
+
+int GameState::LastSaveExists() { return SlotExists("last"); }

@@ -1,0 +1,237 @@
+// What the pause menu draws and where it takes its clicks, on a real device: the panel and its
+// labels, the prompt and its buttons, the width limit of typed text, and the slot thumbnail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/device.h"
+#include "app/window.h"
+#include "host/d3d8/d3d8_testing.h"
+#include "menus/pause_menu.h"
+#include "objects2d/object2d.h"
+#include "platform/resource_cache.h"
+#include "scene/location.h"
+#include "script/event_queue.h"
+#include "support/d3d8_device.h"
+#include "support/event_queue_view.h"
+#include "support/interface_files.h"
+#include "support/scene_files.h"
+#include "ui/interface.h"
+
+namespace {
+
+constexpr std::uint32_t kBackground = 0xFF404040;
+constexpr std::uint32_t kPanelColour = 0xFF2040A0;
+constexpr std::uint32_t kBoxColour = 0xFF206020;
+constexpr std::uint32_t kHover = 0xFFF5FF82;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+class PauseMenuDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!OpenTestDevice(&device, &why)) GTEST_SKIP() << why;
+    TheDevice = device.device;
+    new ResourceCache;
+    ASSERT_TRUE(WriteFlatTga(dir.Prepare("elements\\interface\\menus\\cutouts\\menu01.tga"), 364, 308, kPanelColour));
+    ASSERT_TRUE(WriteFlatTga(dir.Prepare("elements\\interface\\menus\\cutouts\\menu02.tga"), 300, 100, kBoxColour));
+    dir.WriteText("elements\\text\\pausemenu.txt", "Resume\nOptions\nSave game\nLoad game\nQuit\n");
+    dir.WriteText("elements\\text\\interface.txt", "yes=Yes\nno=No\nok=Ok\ncancel=Cancel\nquit=Leave the game?\n");
+    TheEventQueue = new EventQueue;
+    new Interface;
+    menu = new PauseMenu;
+  }
+  void TearDown() override {
+    delete menu;
+    delete TheInterface;
+    delete TheEventQueue;
+    TheEventQueue = nullptr;
+    delete TheResourceCache;
+    TheResourceCache = nullptr;
+    TheDevice = nullptr;
+    if (device.device) CloseTestDevice(&device);
+  }
+  d3d8test::Image Draw() {
+    IDirect3DDevice8* d = device.device;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    d->BeginScene();
+    menu->Draw();
+    d->EndScene();
+    return d3d8test::ReadBackBuffer(d);
+  }
+  static int Count(const d3d8test::Image& image, int top, int bottom, std::uint32_t colour) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < image.width; ++x) n += (image.At(x, y) | 0xFF000000) == colour;
+    }
+    return n;
+  }
+  static std::uint32_t Rgb(const d3d8test::Image& image, int x, int y) { return image.At(x, y) | 0xFF000000; }
+  void MoveMouse(int x, int y) {
+    MouseX = static_cast<float>(x);
+    MouseY = static_cast<float>(y);
+    menu->Update(0.01f);
+  }
+  static std::uint32_t Point(int x, int y) { return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16; }
+
+  TempDataDir dir;
+  TestDevice device;
+  PauseMenu* menu = nullptr;
+};
+
+TEST_F(PauseMenuDraw, ThePanelSlidesUpAndTheItemUnderTheMouseIsLit) {
+  ASSERT_NE(TheInterface->fonts[kFontMenu], nullptr);
+  ASSERT_EQ(menu->itemCount, 5);
+  EXPECT_EQ(Count(Draw(), 0, 600, kPanelColour), 0);  // inactive: nothing
+  menu->Open();
+  menu->Update(0.2f);  // 140 pixels up
+  d3d8test::Image sliding = Draw();
+  EXPECT_EQ(Rgb(sliding, 300, 146 + 314 + 1), kPanelColour);
+  EXPECT_EQ(Rgb(sliding, 300, 146 + 314 - 2), kBackground);
+  while (menu->slidePhase) menu->Update(0.05f);
+
+  const int h = menu->itemSizes[0].cy;
+  const int top = (600 - (5 * h + 5 + 9 + 15 * 4)) / 2;
+  int itemTop = top;
+  for (int i = 0; i < 2; ++i) itemTop += menu->itemSizes[i].cy + 25;
+  // The mouse on item 2's rectangle, edges included.
+  MoveMouse((800 - menu->itemSizes[2].cx) / 2, itemTop);
+  EXPECT_EQ(menu->hover, 2);
+  MoveMouse(400, itemTop + h + 1);
+  EXPECT_EQ(menu->hover, -1);
+  MoveMouse(400, itemTop + h / 2);
+  EXPECT_EQ(menu->hover, 2);
+  const d3d8test::Image image = Draw();
+  EXPECT_EQ(Rgb(image, 220, 150), kPanelColour);
+  EXPECT_GT(Count(image, itemTop, itemTop + h, kHover), 10);
+  EXPECT_EQ(Count(image, top, top + h, kHover), 0);
+  EXPECT_GT(Count(image, top, top + h, kWhite), 10);
+
+  // A prompt dims the list.
+  menu->ActivateItem(4);
+  const d3d8test::Image dimmed = Draw();
+  EXPECT_EQ(Count(dimmed, top, top + h, kWhite), 0);
+  EXPECT_GT(Count(dimmed, top, top + h, 0xFF808080), 10);
+}
+
+TEST_F(PauseMenuDraw, PromptButtonsAreLitAndClickedWhereTheyAreDrawn) {
+  ASSERT_NE(TheInterface->fonts[kFontPrompt], nullptr);
+  ASSERT_NE(menu->promptBox, nullptr);
+  EXPECT_EQ(menu->promptBox->position[0], 250);
+  EXPECT_EQ(menu->promptBox->position[1], 250);
+  struct Case {
+    int button;
+    std::vector<std::string> events;
+  };
+  for (const Case& c : {Case{1, {}}, Case{0, {"fade|out", "quit"}}}) {
+    menu->ShowYesNoPrompt("quit", 0);
+    const SIZE yes = menu->textSizes[1], no = menu->textSizes[2];
+    const int widest = std::max(yes.cx, no.cx);
+    const int x = c.button == 0 ? 370 - widest + (widest - yes.cx) / 2 + yes.cx / 2 : 430 + (widest - no.cx) / 2 + no.cx / 2;
+    MoveMouse(x, 310 + yes.cy / 2);
+    EXPECT_EQ(menu->hover, c.button);
+    const d3d8test::Image image = Draw();
+    EXPECT_EQ(Rgb(image, 252, 252), kBoxColour);
+    // The lit button is on its side of the centre, the question above the buttons.
+    int litLeft = 800;
+    for (int px = 0; px < 800; ++px) {
+      for (int py = 310; py < 310 + yes.cy; ++py) {
+        if (Rgb(image, px, py) == kHover) litLeft = std::min(litLeft, px);
+      }
+    }
+    EXPECT_EQ(litLeft < 400, c.button == 0);
+    EXPECT_GT(Count(image, 290 - menu->textSizes[0].cy, 290, kWhite), 20);
+    menu->OnMouseDown(0, Point(x, 310 + yes.cy / 2));
+    EXPECT_EQ(menu->promptType, kPromptNone);
+    EXPECT_FALSE(PauseMenuActive());
+    EXPECT_EQ(PendingEvents(*TheEventQueue), c.events);
+  }
+  // A press beside the buttons does nothing.
+  menu->ShowYesNoPrompt("quit", 0);
+  menu->OnMouseDown(0, Point(400, 100));
+  EXPECT_EQ(menu->promptType, kPromptYesNo);
+}
+
+TEST_F(PauseMenuDraw, TypedTextStopsBeforeItIsWiderThanTheBox) {
+  ASSERT_NE(TheInterface->fonts[kFontPrompt], nullptr);
+  menu->ShowTextEntryPrompt("code", 3);
+  for (int i = 0; i < 31; ++i) menu->OnKeyDown('W', 0);
+  const std::size_t length = std::strlen(menu->editLine);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, 31u);
+  SIZE size;
+  TheInterface->MeasureText(kFontPrompt, menu->editLine, &size);
+  EXPECT_LE(size.cx, 225);
+  const std::string longer = std::string(menu->editLine) + "W";
+  TheInterface->MeasureText(kFontPrompt, longer.c_str(), &size);
+  EXPECT_GT(size.cx, 225);
+}
+
+// The BMP's width, height, bits per pixel and the colour at (x, y) counted from the top.
+struct Bmp {
+  int width = 0, height = 0, bits = 0;
+  std::vector<unsigned char> bytes;
+  std::uint32_t At(int x, int y) const {
+    const int stride = (width * 3 + 3) & ~3;
+    const std::size_t at = 54 + static_cast<std::size_t>(height - 1 - y) * stride + x * 3;
+    return 0xFF000000u | bytes[at + 2] << 16 | bytes[at + 1] << 8 | bytes[at];
+  }
+};
+
+bool ReadBmp(const std::filesystem::path& path, Bmp* out) {
+  std::ifstream in(path, std::ios::binary);
+  out->bytes.assign(std::istreambuf_iterator<char>(in), {});
+  if (out->bytes.size() < 54 || out->bytes[0] != 'B' || out->bytes[1] != 'M') return false;
+  auto u32 = [&](int at) {
+    return static_cast<int>(out->bytes[at] | out->bytes[at + 1] << 8 | out->bytes[at + 2] << 16 | out->bytes[at + 3] << 24);
+  };
+  out->width = u32(18);
+  out->height = u32(22);
+  out->bits = out->bytes[28];
+  return true;
+}
+
+TEST_F(PauseMenuDraw, TheThumbnailIsTheShownScreenShrunkToAQuarter) {
+  IDirect3DDevice8* d = device.device;
+  // Left half red, right half blue on the screen.
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  const D3DRECT right = {400, 0, 800, 600};
+  d->Clear(1, &right, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+  dir.Prepare("saved\\slot3.bmp");
+  menu->pendingSlot = 2;
+  TheInterface->overlayHidden = 1;
+  TheEventQueue->AddEvent("capture");
+  TheEventQueue->SpawnNextEvent();
+  EXPECT_EQ(TheInterface->overlayHidden, 0);
+  EXPECT_TRUE(TheEventQueue->pending.empty());
+  Bmp bmp;
+  ASSERT_TRUE(ReadBmp(dir.path() / "saved" / "slot3.bmp", &bmp));
+  EXPECT_EQ(bmp.width, 200);
+  EXPECT_EQ(bmp.height, 150);
+  EXPECT_EQ(bmp.bits, 24);
+  EXPECT_EQ(bmp.At(20, 75), 0xFFFF0000u);
+  EXPECT_EQ(bmp.At(180, 75), 0xFF0000FFu);
+
+  // No folder to write into: no file, and the overlay still comes back.
+  std::filesystem::remove_all(dir.path() / "saved");
+  TheInterface->overlayHidden = 1;
+  menu->CaptureSlotThumbnail();
+  EXPECT_EQ(TheInterface->overlayHidden, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "saved"));
+}
+
+TEST_F(PauseMenuDraw, TheCaptureReleasesItsSurfaces) {
+  const int before = d3d8test::LiveResourceCount(device.device);
+  dir.Prepare("saved\\slot0.bmp");
+  menu->CaptureSlotThumbnail();
+  EXPECT_EQ(d3d8test::LiveResourceCount(device.device), before);
+}
+
+}  // namespace

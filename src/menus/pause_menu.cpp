@@ -1,5 +1,6 @@
 #include "menus/pause_menu.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -135,7 +136,8 @@ PauseMenu::~PauseMenu() {
 
 void PauseMenu::Open() {
   // Stopping the player, his follower and, in a mini-game, the robot double waits for the walking
-  // characters; the autosave "last" waits for saved games.
+  // characters.
+  if (TheGameState) TheGameState->SaveGame("last", "");
   if (TheSoundSystem) TheSoundSystem->PauseAll();
   active = 1;
   listOpen = 1;
@@ -156,8 +158,36 @@ void PauseMenu::Close() {
 void PauseMenu::FinishSlideOut() {
   if (promptType == kPromptNone) active = 0;
   listOpen = 0;
-  if (pendingSlot != -1) {
-    // The pending save or load runs here once saved games and their pages exist.
+  if (pendingSlot != -1 && pendingOperation == 0) {
+    char slot[16];
+    std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
+    const int index = selected >= 0 && selected < 6 ? selected : 0;
+    if (TheGameState) TheGameState->SaveGame(slot, descriptions[index]);
+    ClearEvents();
+    if (TheInterface) TheInterface->overlayHidden = 1;
+    // The thumbnail is taken from the next shown frame, without the menu and the overlay.
+    QueueEvent("wait", ".01");
+    QueueEvent("capture");
+    if (TheInterface) {
+      TheInterface->messageTimer = kMessageSeconds;
+      TheInterface->message = kMessageSave;
+    }
+  } else if (pendingSlot != -1) {
+    char slot[16];
+    std::uint16_t message = kMessageQuickLoad;
+    if (pendingSlot == -2) {
+      std::snprintf(slot, sizeof slot, "quick");
+    } else {
+      std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
+      message = kMessageLoad;
+    }
+    // The message timer is left to the loading.
+    if (TheGameState && TheGameState->LoadGame(slot)) {
+      if (TheInterface) TheInterface->message = message;
+      ClearEvents();
+      QueueEvent("fade", "out");
+      QueueEvent("load");
+    }
   }
   if (TheSoundSystem) TheSoundSystem->ResumeAll();
 }

@@ -7,6 +7,7 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
+#include "menus/pause_menu.h"
 #include "script/verbs.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
@@ -34,7 +35,7 @@ void VerbLoad(EventQueue& queue, const EventRecord& event) {
 
 void VerbNewgame(EventQueue& queue, const EventRecord& event) {
   if (GameState::LastSaveExists()) {
-    // Pause menu: once it exists, PauseMenu::ShowYesNoPrompt ("new", 7) asks first here.
+    if (ThePauseMenu) ThePauseMenu->ShowYesNoPrompt("new", 7);
   } else {
     queue.QueueEvents("reset", nullptr, 0);
     queue.QueueEvents("script chap1start", nullptr, 0);

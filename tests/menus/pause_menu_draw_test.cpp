@@ -22,6 +22,7 @@
 #include "support/event_queue_view.h"
 #include "support/interface_files.h"
 #include "support/scene_files.h"
+#include "support/user_folders.h"
 #include "ui/interface.h"
 
 namespace {
@@ -80,6 +81,7 @@ class PauseMenuDraw : public ::testing::Test {
   }
   static std::uint32_t Point(int x, int y) { return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16; }
 
+  ScopedUserFolders folders;
   TempDataDir dir;
   TestDevice device;
   PauseMenu* menu = nullptr;
@@ -219,12 +221,16 @@ TEST_F(PauseMenuDraw, TheThumbnailIsTheShownScreenShrunkToAQuarter) {
   EXPECT_EQ(bmp.At(20, 75), 0xFFFF0000u);
   EXPECT_EQ(bmp.At(180, 75), 0xFF0000FFu);
 
-  // No folder to write into: no file, and the overlay still comes back.
+  // No folder to write into: the thumbnail goes to the shared documents folder instead.
   std::filesystem::remove_all(dir.path() / "saved");
   TheInterface->overlayHidden = 1;
+  menu->pendingSlot = 0;
   menu->CaptureSlotThumbnail();
   EXPECT_EQ(TheInterface->overlayHidden, 0);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "saved"));
+  ASSERT_TRUE(ReadBmp(folders.data() / "dk4" / "Shared Documents" / "slot1.bmp", &bmp));
+  EXPECT_EQ(bmp.width, 200);
+  EXPECT_EQ(bmp.At(20, 75), 0xFFFF0000u);
 }
 
 TEST_F(PauseMenuDraw, TheCaptureReleasesItsSurfaces) {

@@ -2,7 +2,9 @@
 // accepting them does, and the keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "support/data_files.h"
 #include "support/event_queue_view.h"
 #include "support/scene_files.h"
+#include "support/user_folders.h"
 #include "ui/interface.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -98,6 +101,7 @@ class PauseMenuFlow : public ::testing::Test {
                   "yes=Da\nno=Net\nok=Ok\ncancel=Otmena\nquit=Quit now?\ncode=Code?\npassword=Accepted\n"
                   "invalid=Wrong code\n");
     dir.WriteText("scripts\\chap1start.txt", "tag started 1\n");
+    std::filesystem::create_directories(dir.path() / "saved");
     world = std::make_unique<MenuWorld>();
     new GameState;
     menu = new PauseMenu;
@@ -119,6 +123,7 @@ class PauseMenuFlow : public ::testing::Test {
   void Key(std::uint32_t key, std::uint32_t data = 0) { menu->OnKeyDown(key, data); }
   std::vector<std::string> Events() const { return PendingEvents(*TheEventQueue); }
 
+  ScopedUserFolders folders;
   TempDataDir dir;
   std::unique_ptr<MenuWorld> world;
   PauseMenu* menu = nullptr;
@@ -347,6 +352,72 @@ TEST_F(PauseMenuFlow, DoubleClicksCountFromTheFirstPress) {
   menu->OnMouseDown(0, 6 | (7u << 16));
   EXPECT_EQ(menu->doubleClick, 0);
   EXPECT_EQ(menu->lastClickX, 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PauseMenuFlow, OpeningSavesTheLastGameAndTheEndOfTheSlideRunsThePendingSlot) {
+  menu->Open();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "saved" / "last.dk4"));
+  SlideToTheEnd(1);
+
+  // A pending save: the slot file, then a thumbnail capture behind a short wait.
+  std::snprintf(menu->descriptions[1], sizeof menu->descriptions[1], "BY THE RIVER");
+  menu->selected = 1;
+  menu->pendingSlot = 4;
+  menu->pendingOperation = 0;
+  TheEventQueue->AddEvent("wait", "9");
+  menu->Close();
+  SlideToTheEnd(1);
+  EXPECT_FALSE(PauseMenuActive());
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "saved" / "slot5.dk4"));
+  char description[32] = "";
+  EXPECT_EQ(GameState::ReadSaveDescription("saved\\slot5.dk4", description), 1);
+  EXPECT_STREQ(description, "BY THE RIVER");
+  EXPECT_EQ(Events(), (std::vector<std::string>{"wait|.01", "capture"}));
+  EXPECT_EQ(TheInterface->overlayHidden, 1);
+  EXPECT_EQ(TheInterface->message, kMessageSave);
+  EXPECT_FLOAT_EQ(TheInterface->messageTimer, 2.5f);
+
+  struct Case {
+    const char* what;
+    std::int16_t slot;
+    std::vector<std::string> events;
+    std::uint16_t message;
+  };
+  ASSERT_EQ(TheGameState->SaveGame("quick", ""), 1);
+  for (const Case& c : {Case{"missing slot", 7, {"wait|9"}, kMessageNone},
+                        Case{"saved slot", 4, {"fade|out", "load"}, kMessageLoad},
+                        Case{"quick save", -2, {"fade|out", "load"}, kMessageQuickLoad}}) {
+    TheEventQueue->ClearEvents();
+    TheEventQueue->AddEvent("wait", "9");
+    TheInterface->message = kMessageNone;
+    TheGameState->loadPending = 0;
+    menu->Open();
+    SlideToTheEnd(1);
+    menu->pendingSlot = c.slot;
+    menu->pendingOperation = 1;
+    menu->Close();
+    SlideToTheEnd(1);
+    EXPECT_EQ(Events(), c.events) << c.what;
+    EXPECT_EQ(TheInterface->message, c.message) << c.what;
+  }
+}
+
+TEST_F(PauseMenuFlow, ANewGameOverALastSaveAsksFirst) {
+  TheEventQueue->AddEvent("newgame");
+  TheEventQueue->SpawnNextEvent();
+  EXPECT_EQ(menu->promptType, kPromptNone);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"reset", "tag|started|1"}));
+  TheEventQueue->ClearEvents();
+  ASSERT_EQ(TheGameState->SaveGame("last", ""), 1);
+  TheEventQueue->AddEvent("newgame");
+  TheEventQueue->SpawnNextEvent();
+  EXPECT_EQ(menu->promptType, kPromptYesNo);
+  EXPECT_EQ(menu->promptId, 7);
+  EXPECT_TRUE(Events().empty());
 }
 
 }  // namespace

@@ -263,8 +263,26 @@ void Dialogue::ReportEnd() {
 
 int Dialogue::IsBusy() { return active || !EndQueueIdle() ? 1 : 0; }
 
+void DeleteDialogue(Dialogue* d) {
+  if (!d) return;
+  if (d->updating_) {
+    d->doomed_ = true;
+  } else {
+    delete d;
+  }
+}
+
 void Dialogue::Update(float dt) {
+  if (doomed_) return;
+  ++updating_;
+  UpdateSteps(dt);
+  --updating_;
+  if (doomed_ && updating_ == 0) delete this;
+}
+
+void Dialogue::UpdateSteps(float dt) {
   endQueue.Update(dt);
+  if (doomed_) return;
   if (pendingAction != kPendingNone && EndQueueIdle()) {
     const std::int16_t action = pendingAction;
     pendingAction = kPendingNone;
@@ -278,7 +296,7 @@ void Dialogue::Update(float dt) {
   }
   if (!active) return;
   startQueue.Update(dt);
-  if (!EndQueueIdle()) return;
+  if (doomed_ || !EndQueueIdle()) return;
   if (slideState != kSlideStill) {
     Slide(dt);
     return;

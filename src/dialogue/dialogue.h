@@ -60,6 +60,12 @@ constexpr std::int16_t kSlideOut = 2;
 // Texts wider than this wrap.
 constexpr std::int32_t kWrapWidth = 790;
 
+class Dialogue;
+
+// Deletes the dialogue; while it is inside its own Update (a script on one of its queues unloaded
+// its scene or dropped the hosted dialogues) the deletion waits until that Update returns.
+void DeleteDialogue(Dialogue* d);
+
 class Dialogue {
  public:
   Dialogue() = default;
@@ -131,6 +137,11 @@ class Dialogue {
   std::int16_t wheelMouseY = -1;
 
  private:
+  friend void DeleteDialogue(Dialogue* d);
+  void UpdateSteps(float dt);
+  int updating_ = 0;
+  bool doomed_ = false;  // deleted while updating
+
   void ReadRow(char* row, Conversation& currentConversation, Topic& currentTopic);
   void LoadProgress();
   void StartTopic(DialogueId lineId);

@@ -40,7 +40,7 @@ void ReadRuleList(std::FILE* file, std::vector<Rule>& rules, char (Rule::*first)
 Scene::Scene() : objects(std::make_unique<SceneObjectList>()) {}
 
 Scene::~Scene() {
-  delete dialogue;
+  DeleteDialogue(dialogue);
   dialogue = nullptr;
   objects.reset();
   musicRules.clear();
@@ -74,7 +74,7 @@ int Scene::Load(const char* path) {
   if (!dialogue) {
     dialogue = new Dialogue;
     if (!dialogue->Load(path)) {
-      delete dialogue;
+      DeleteDialogue(dialogue);
       dialogue = nullptr;
     }
   }

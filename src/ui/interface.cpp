@@ -208,8 +208,9 @@ Dialogue* Interface::GetOrLoadDialogue(const char* name) {
 }
 
 void Interface::ClearDialogues() {
-  for (Dialogue* d : hostedDialogues) delete d;
-  hostedDialogues.clear();
+  std::vector<Dialogue*> dropped;
+  dropped.swap(hostedDialogues);
+  for (Dialogue* d : dropped) DeleteDialogue(d);
 }
 
 void Interface::UpdateDialogues(float dt) {

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "conversation_fixture.h"
+#include "scene/location.h"
 #include "script/condition.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -206,6 +208,33 @@ TEST_F(ConversationTest, SkipClickEndsTheSpokenLineAndPlainClicksDoNothing) {
   Frame(*d, 0.1f);
   EXPECT_EQ(TheGameState->GetTag("skipped"), 1);
   EXPECT_FALSE(d->IsBusy());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversationTest, AScriptThatUnloadsItsOwnDialogueLetsTheUpdateFinishFirst) {
+  Dialogue* d = LoadSceneDialogue(
+      "inn", {{"a", "a", "a", "dk", "Off to the next chapter", "0", "0", "0", "location chapter2town"}});
+  TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
+  scene_ = nullptr;
+  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
+  d->OnClick(0, 0, 1);
+  d->Update(0.1f);  // the end script drops the scene, and with it this dialogue
+  EXPECT_TRUE(TheLoadedScenes.empty());
+  EXPECT_EQ(TheCurrentScene, nullptr);
+
+  new Interface;
+  WriteDialogueFile("gamegendk", {{"a", "a", "a", "dk", "A line that changes chapter", "0", "0", "0", "location chapter3hall"}});
+  Dialogue* hosted = TheInterface->GetOrLoadDialogue("gamegendk");
+  ASSERT_NE(hosted, nullptr);
+  ASSERT_EQ(hosted->StartAt(0, 0, 0), 1);
+  hosted->OnClick(0, 0, 1);
+  TheInterface->UpdateDialogues(0.1f);
+  EXPECT_TRUE(TheInterface->hostedDialogues.empty());
+  TheInterface->UpdateDialogues(0.1f);
+  delete TheInterface;
 }
 
 }  // namespace

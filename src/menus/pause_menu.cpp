@@ -131,6 +131,7 @@ PauseMenu::~PauseMenu() {
   delete panel;
   delete promptBox;
   delete caret;
+  DeleteOptionPictures();
   if (ThePauseMenu == this) ThePauseMenu = nullptr;
 }
 
@@ -218,7 +219,10 @@ void PauseMenu::Update(float dt) {
       cursor->position[1] = MouseY;
     }
   }
-  // A dragged options slider takes the frame here once the options page exists.
+  if (optionsPageOpen && draggedSlider != -1) {
+    SetSliderLevel(draggedSlider, SliderLevelAt(static_cast<int>(MouseX)));
+    return;
+  }
   clickTimer += dt;
 
   const int x = static_cast<int>(MouseX);
@@ -229,8 +233,16 @@ void PauseMenu::Update(float dt) {
     hover = static_cast<std::int16_t>(HitTestItem(x, y));
   } else if (promptType != kPromptNone) {
     hover = static_cast<std::int16_t>(HitTestPrompt(x, y));
+  } else if (savePageOpen || loadPageOpen) {
+    // The slot pages take the hover here once they exist.
+  } else if (optionsPageOpen) {
+    hover = HitTestOptionsPage(x, y);
   }
-  if (hover != previous && hover != -1) PlaySound(kOverSound);
+  // Between a slider's knob and its bar is one place to the player.
+  const bool sameSlider = optionsPageOpen && !savePageOpen && !loadPageOpen && promptType == kPromptNone &&
+                          ((previous == 1 && hover == 2) || (previous == 2 && hover == 1) ||
+                           (previous == 3 && hover == 4) || (previous == 4 && hover == 3));
+  if (hover != previous && hover != -1 && !sameSlider) PlaySound(kOverSound);
 
   if (savePageOpen || promptType == kPromptTextEntry) {
     caretTimer -= dt;
@@ -257,7 +269,7 @@ void PauseMenu::Draw() {
   }
   if (optionsPageOpen) {
     if (TheInterface) TheInterface->DrawShadeQuad(224, nullptr);
-    // The options page is drawn here once it exists.
+    DrawOptionsPage();
   }
   if (TheInterface) {
     Object2D* cursor = TheInterface->cursors[hover == -1 ? 0 : 1];
@@ -298,7 +310,7 @@ void PauseMenu::ActivateItem(int index) {
       Close();
       break;
     case 1:
-      // The options page opens here once it exists.
+      OpenOptionsPage();
       break;
     case 2:
     case 3:
@@ -471,7 +483,14 @@ void PauseMenu::OnMouseDown(std::uint32_t, std::uint32_t point) {
     }
     return;
   }
-  if (savePageOpen || loadPageOpen || optionsPageOpen) return;  // the pages take their clicks once they exist
+  if (savePageOpen || loadPageOpen) return;  // the slot pages take their clicks once they exist
+  if (optionsPageOpen) {
+    const std::int16_t code = HitTestOptionsPage(x, y);
+    if (code == -1) return;
+    PlaySound(kClickSound);
+    OnOptionsClick(code);
+    return;
+  }
   if (listOpen) {
     const int index = HitTestItem(x, y);
     if (index == -1) return;
@@ -481,7 +500,8 @@ void PauseMenu::OnMouseDown(std::uint32_t, std::uint32_t point) {
 }
 
 void PauseMenu::OnMouseUp(std::uint32_t, std::uint32_t) {
-  // Ending a slider drag also plays its test sound once the options page exists.
+  if (draggedSlider == -1) return;
+  PlayTestSound(draggedSlider);
   draggedSlider = -1;
 }
 
@@ -515,8 +535,10 @@ void PauseMenu::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
   if (key == kKeyEscapeCode) {
     if (promptType != kPromptNone) {
       ClosePrompt();
-    } else if (slotPage || optionsPageOpen) {
-      // Cancelling a page waits for the pages.
+    } else if (slotPage) {
+      // Cancelling a slot page waits for the slot pages.
+    } else if (optionsPageOpen) {
+      CloseOptionsPage();
     } else if (listOpen) {
       Close();
     }

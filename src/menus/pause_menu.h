@@ -18,6 +18,8 @@ enum MenuPromptType : std::int16_t {
   kPromptOk = 3,
 };
 
+enum OptionKind : std::int16_t { kOptionSlider = 0, kOptionOnOff = 1, kOptionLowHigh = 2 };
+
 constexpr int kMenuItemMax = 10;
 constexpr int kMenuItemSize = 64;
 constexpr int kMenuTextSize = 256;
@@ -61,6 +63,20 @@ class PauseMenu {
   // Writes the screen, shrunk to 200 x 150, as the pending slot's thumbnail "saved\slot%d.bmp".
   void CaptureSlotThumbnail();
 
+  // The options page: two volume sliders and the captions and graphics switches.
+  void OpenOptionsPage();
+  void DrawOptionsPage();
+  // 0 the done button; for option k, 2k + 1 its knob or value-0 choice, 2k + 2 its bar or value-1
+  // choice; -1 nothing.
+  std::int16_t HitTestOptionsPage(int x, int y);
+  void OnOptionsClick(std::int16_t code);
+  // The slider level 0..10 for a mouse x.
+  int SliderLevelAt(int x);
+  void SetSliderLevel(int option, int level);
+  void PlayTestSound(int option);
+  // Applies and stores the settings.
+  void CloseOptionsPage();
+
   void DrawItems();
   // The index of the list item under the point, or -1.
   int HitTestItem(int x, int y);
@@ -96,6 +112,14 @@ class PauseMenu {
   Object2D* caret = nullptr;      // owned
   std::int32_t caretShown = 0;
   float caretTimer = kCaretBlink;
+  char pageTitle[kMenuTextSize] = {};
+  char pageFirstButton[kMenuTextSize] = {};
+  std::int16_t optionKinds[4] = {};  // kOptionSlider, kOptionOnOff, kOptionLowHigh
+  char optionLabels[4][64] = {};
+  char optionValueTexts[4][2][32] = {};  // the texts of value 0 and value 1
+  SIZE optionLabelSizes[4] = {};
+  std::int32_t optionValues[4] = {};  // music 0..10, sound 0..10, captions 0/1, graphics 0/1
+  Object2D* optionPictures[3] = {};  // owned: choice box, slider bar, slider knob
   std::int32_t optionsPageOpen = 0;
   std::int16_t draggedSlider = -1;
   char editLine[kEditLineSize] = {};
@@ -113,6 +137,9 @@ class PauseMenu {
     int textX, textY, editY, buttonY, firstX, secondX;
   };
   PromptLayout LayOutPrompt();
+  void DeleteOptionPictures();
+  // The y of each options row.
+  void OptionRows(int* rows);
 };
 
 extern PauseMenu* ThePauseMenu;

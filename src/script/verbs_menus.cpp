@@ -14,7 +14,8 @@ void VerbInitload(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbInitoptions(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (ThePauseMenu) ThePauseMenu->OpenOptionsPage();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbYesno(EventQueue& queue, const EventRecord& event) {

@@ -394,4 +394,123 @@ TEST_F(SavedGames, AFailedSaveKeepsThePreviousGame) {
   EXPECT_EQ(s.GetTag("kept"), 1);
 }
 
+TEST_F(SavedGames, SavelastAndLastgameSaveAndLoadTheLastSlot) {
+  new Interface;
+  TheCurrentScene = AddScene("hall", false);
+  GameState s;
+  // Without a saved game "lastgame" completes at once and the queue goes on.
+  TheEventQueue->QueueEvents("lastgame, tag seen 1", nullptr, 0);
+  for (int i = 0; i < 5; ++i) TheEventQueue->Update(0.01f);
+  EXPECT_EQ(s.GetTag("seen"), 1);
+  EXPECT_EQ(EvalCondition("lastgame"), 0);
+
+  TheEventQueue->QueueEvents("tag saved 7, savelast, tag saved 8", nullptr, 0);
+  for (int i = 0; i < 5; ++i) TheEventQueue->Update(0.01f);
+  EXPECT_EQ(EvalCondition("lastgame"), 1);
+  EXPECT_EQ(s.GetTag("saved"), 8);
+
+  TheEventQueue->QueueEvents("lastgame, tag after 1", nullptr, 0);
+  TheEventQueue->Update(0.01f);
+  EXPECT_EQ(s.loadPending, 1);
+  EXPECT_EQ(s.GetTag("saved"), 7);
+  EXPECT_EQ(PendingEvents(*TheEventQueue), (std::vector<std::string>{"fade|out", "load"}));
+  EXPECT_EQ(TheInterface->message, kMessageLoad);
+  EXPECT_EQ(TheInterface->messageTimer, 0.0f);
+}
+
+TEST_F(SavedGames, NewgameStartsAtOnceOnlyWithoutALastGame) {
+  dir.WriteText("scripts\\chap1start.txt", "tag chapter 1\n");
+  Scene* hall = AddScene("hall", true);
+  TheCurrentScene = hall;
+  GameState s;
+  TheEventQueue->AddEvent("newgame");
+  TheEventQueue->AddEvent("wait", "1");
+  TheEventQueue->Update(0.01f);
+  EXPECT_EQ(PendingEvents(*TheEventQueue), (std::vector<std::string>{"wait|1", "reset", "tag|chapter|1"}));
+  EXPECT_EQ(TheEventQueue->actor, hall->GetPlayer());
+  EXPECT_EQ(TheEventQueue->owner, nullptr);
+
+  ASSERT_EQ(s.SaveGame("last", ""), 1);
+  TheEventQueue->ClearEvents();
+  TheEventQueue->AddEvent("newgame");
+  TheEventQueue->Update(0.01f);
+  EXPECT_TRUE(TheEventQueue->pending.empty());  // the menu's prompt decides then
+}
+
+TEST_F(SavedGames, QuickSaveAndQuickLoadUseTheQuickSlot) {
+  new Interface;
+  GameState s;
+  TheInterface->QuickSave();  // no scene: nothing
+  EXPECT_EQ(TheInterface->message, kMessageNone);
+  TheInterface->QuickLoad();
+  EXPECT_EQ(s.loadPending, 0);
+
+  TheCurrentScene = AddScene("hall", false);
+  s.SetTag("q", 1);
+  TheInterface->QuickSave();
+  EXPECT_EQ(TheInterface->message, kMessageQuickSave);
+  EXPECT_FLOAT_EQ(TheInterface->messageTimer, kMessageSeconds);
+  EXPECT_TRUE(fs::exists(dir.path() / "saved" / "quick.dk4"));
+  s.SetTag("q", 2);
+  TheEventQueue->AddEvent("wait", "5");
+  TheInterface->QuickLoad();
+  EXPECT_EQ(s.GetTag("q"), 1);
+  EXPECT_EQ(PendingEvents(*TheEventQueue), (std::vector<std::string>{"fade|out", "load"}));
+  EXPECT_EQ(TheInterface->message, kMessageQuickLoad);
+  EXPECT_EQ(TheInterface->messageTimer, 0.0f);
+}
+
+TEST_F(SavedGames, AGameOfAnotherLocationIsRestoredAfterThatLocationLoads) {
+  new Interface;
+  SetLocationShown(0);
+  // Scenes are named by their files, as the game's are. Every entry sets a tag, which a loaded
+  // game's values must outlive.
+  auto writeScene = [&](const char* path) {
+    SceneFileWriter w(dir.Prepare(path));
+    w.Name(path);
+    w.Events({{"1", "tag entered 1"}});
+    RecordingObject hero(kTagPlayer, 15);
+    CopyText(hero.name, "chars\\hero");
+    hero.isDefaultPlayer = 1;
+    w.Object(hero).Done();
+  };
+  writeScene("scenes\\hall.dk4");
+  writeScene("scenes\\yard.dk4");
+  writeScene("scenes\\forest.dk4");
+  WriteLocationFile(dir.Prepare("scenes\\village.loc"), {{1, "scenes\\hall.dk4"}, {0, "scenes\\yard.dk4"}});
+  WriteLocationFile(dir.Prepare("scenes\\woods.loc"), {{1, "scenes\\forest.dk4"}});
+  auto run = [](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      TheEventQueue->Update(0.05f);
+      TheInterface->Update(0.05f);
+    }
+  };
+  GameState s;
+  TheEventQueue->AddEvent("location", "village", "1", "", "yard");
+  run(200);
+  ASSERT_STREQ(TheLocationName, "village");
+  ASSERT_NE(TheCurrentScene, nullptr);
+  ASSERT_STREQ(TheCurrentScene->name, "scenes\\yard.dk4");
+  const float pos[3] = {7, 0, 8};
+  std::memcpy(TheCurrentScene->GetPlayer()->position, pos, sizeof pos);
+  s.RemoveTag("entered");
+  s.SetTag("progress", 3);
+  ASSERT_EQ(s.SaveGame("slot1", ""), 1);
+
+  TheEventQueue->AddEvent("location", "woods", "1");
+  run(200);
+  ASSERT_STREQ(TheLocationName, "woods");
+  ASSERT_EQ(s.LoadGame("slot1"), 1);
+  TheEventQueue->ClearEvents();
+  TheEventQueue->AddEvent("load");
+  for (int i = 0; i < 400 && s.loadPending; ++i) run(1);
+  EXPECT_EQ(s.loadPending, 0);
+  EXPECT_STREQ(TheLocationName, "village");
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "scenes\\yard.dk4");
+  EXPECT_EQ(0, std::memcmp(TheCurrentScene->GetPlayer()->position, pos, sizeof pos));
+  EXPECT_EQ(s.GetTag("progress"), 3);
+  EXPECT_EQ(s.GetTag("entered"), kAbsentTag);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "menus/pause_menu.h"
 #include "platform/names.h"
 #include "scene/location.h"
 #include "scene/scene.h"

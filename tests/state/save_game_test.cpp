@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/win32/shell.h"
+#include "menus/pause_menu.h"
 #include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -431,10 +432,13 @@ TEST_F(SavedGames, NewgameStartsAtOnceOnlyWithoutALastGame) {
   EXPECT_EQ(TheEventQueue->owner, nullptr);
 
   ASSERT_EQ(s.SaveGame("last", ""), 1);
+  PauseMenu menu;
   TheEventQueue->ClearEvents();
   TheEventQueue->AddEvent("newgame");
   TheEventQueue->Update(0.01f);
   EXPECT_TRUE(TheEventQueue->pending.empty());  // the menu's prompt decides then
+  EXPECT_EQ(menu.promptType, kPromptYesNo);
+  EXPECT_EQ(menu.promptId, 7);
 }
 
 TEST_F(SavedGames, QuickSaveAndQuickLoadUseTheQuickSlot) {

@@ -92,21 +92,19 @@ int GameState::ProbeWritable(const char* path) {
 
 int GameState::SaveGame(const char* slot, const char* description) {
   if (!TheCurrentScene) return 0;
+  // A count above the reader's limit would make the file unreadable.
+  if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
   // The probe truncates what it opens, so it runs on the temporary name, never on the saved game.
   char path[kSavePathSize], temp[kSavePathSize + 4];
   PreferredPath(path, slot);
   std::snprintf(temp, sizeof temp, "%s.tmp", path);
   if (!ProbeWritable(temp)) {
-    DataFileRemove(temp);
     char other[kSavePathSize];
     if (DocumentsPath(other, slot)) {
       CopyText(path, other);
       std::snprintf(temp, sizeof temp, "%s.tmp", path);
     }
   }
-  // A count above the reader's limit would make the file unreadable.
-  if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
-
   SaveGameFile file;
   CopyText(file.description, description);
   CopyText(file.location, TheLocationName);

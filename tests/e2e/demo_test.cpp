@@ -78,9 +78,12 @@ TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
   pid_ = StartGame(folder_, env_, folder_ / "first.log");
   ASSERT_GT(pid_, 0);
   window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
-  ASSERT_FALSE(window_.empty()) << "the game's window did not appear; the game "
-                                << (WaitForExit(pid_, 0ms) == -1 ? "still runs" : "ended") << " and said:\n"
-                                << ReadLog(folder_ / "first.log");
+  if (window_.empty()) {
+    const int status = WaitForExit(pid_, 0ms);
+    FAIL() << "the game's window did not appear; the game "
+           << (status == -1 ? std::string("still runs") : "ended with status " + std::to_string(status))
+           << " and said:\n" << ReadLog(folder_ / "first.log");
+  }
   ASSERT_TRUE(WaitForPicture(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
   if (const char* keep = std::getenv("DK4_SCREENSHOT")) Shell("import -window " + window_ + " " + keep);
 

@@ -1,5 +1,6 @@
 // The device: its GL context and targets, scenes, clearing, presenting and resetting.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "host/d3d8/device_core.h"
@@ -42,7 +43,10 @@ bool CreateGlTargets(DeviceCore& core) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   core.context = SDL_GL_CreateContext(core.window);
-  if (core.context == nullptr) return false;
+  if (core.context == nullptr) {
+    std::fprintf(stderr, "dk4: no OpenGL context: %s\n", SDL_GetError());
+    return false;
+  }
   if (SDL_GL_MakeCurrent(core.window, core.context) != 0 || !Gl().Load()) return false;
   SDL_GL_SetSwapInterval(core.params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

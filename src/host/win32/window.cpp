@@ -1,5 +1,6 @@
 // The window class, the one window and its default message handling, over SDL.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -40,7 +41,10 @@ char g_moduleToken;
 
 bool EnsureSdlVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  // The game reports nothing itself; the reason is the first thing a player will ask for.
+  std::fprintf(stderr, "dk4: no video: %s\n", SDL_GetError());
+  return false;
 }
 
 WindowObject* TheHostWindow() { return g_window; }
@@ -126,7 +130,10 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName, DWO
   int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
   int py = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
   SDL_Window* sdl = SDL_CreateWindow(windowName != nullptr ? windowName : "", px, py, clientWidth, clientHeight, flags);
-  if (sdl == nullptr) return nullptr;
+  if (sdl == nullptr) {
+    std::fprintf(stderr, "dk4: the window could not be created: %s\n", SDL_GetError());
+    return nullptr;
+  }
 
   delete g_window;
   g_window = new WindowObject;

@@ -122,11 +122,11 @@ int WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
 
 void StopGame(pid_t pid) {
   if (pid <= 0) return;
-  if (WaitForExit(pid, 0ms) == -1) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  kill(-pid, SIGKILL);  // whatever it started
+  // Only a child not yet reaped is ours: a pid reaped earlier may already name another process.
+  const pid_t state = waitpid(pid, nullptr, WNOHANG);
+  if (state < 0) return;
+  kill(-pid, SIGKILL);  // the game and whatever it started
+  if (state == 0) waitpid(pid, nullptr, 0);
 }
 
 bool Screenshot::Take(const std::string& window, const std::filesystem::path& scratch) {

@@ -16,7 +16,11 @@
 #include "support/d3d8_device.h"
 #include "support/interface_files.h"
 #include "support/scene_files.h"
+#include "platform/sound_system.h"
+#include "support/data_files.h"
+#include "support/sound_loopback.h"
 #include "support/user_folders.h"
+#include "support/wave_files.h"
 #include "ui/interface.h"
 
 namespace {
@@ -178,6 +182,39 @@ TEST_F(OptionsPage, FromTheListItReturnsToTheList) {
   EXPECT_TRUE(PauseMenuActive());
   menu->OnKeyDown(kKeyEscape, 0);
   EXPECT_FALSE(PauseMenuActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionsPage, KnobAndBarAreOneHoverAndTheBarPlaysTheTestSound) {
+  WriteFileBytes("sounds/over.wav", WaveBytes(1, 16, 22050, 22050, 8000));
+  WriteFileBytes("sounds/soundtest.wav", WaveBytes(1, 16, 22050, 22050, 8000));
+  UseLoopbackAudio();
+  SoundSystem sound;
+  ASSERT_EQ(sound.Init(nullptr), 0);
+  menu->OpenOptionsPage();
+  auto move = [&](int x, int y) {
+    MouseX = static_cast<float>(x);
+    MouseY = static_cast<float>(y);
+    menu->Update(0.01f);
+  };
+  const int knobX = 450 + 32 + 5 * 24 + 8;
+  move(knobX, Row(1) + 5);
+  ASSERT_EQ(menu->hover, 3);
+  EXPECT_TRUE(sound.IsPlaying("over"));
+  sound.Stop("over");
+  move(460, Row(1) + 10);
+  ASSERT_EQ(menu->hover, 4);
+  EXPECT_FALSE(sound.IsPlaying("over"));
+  move(knobX, Row(0) + 5);
+  ASSERT_EQ(menu->hover, 1);
+  EXPECT_TRUE(sound.IsPlaying("over"));
+
+  Press(460, Row(1) + 10);
+  EXPECT_TRUE(sound.IsPlaying("soundtest"));
+  EXPECT_EQ(SoundSetting, 0);
 }
 
 }  // namespace

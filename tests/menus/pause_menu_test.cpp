@@ -18,7 +18,10 @@
 #include "support/data_files.h"
 #include "support/event_queue_view.h"
 #include "support/scene_files.h"
+#include "support/sound_loopback.h"
 #include "support/user_folders.h"
+#include "support/wave_files.h"
+#include "platform/sound_system.h"
 #include "ui/interface.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -418,6 +421,51 @@ TEST_F(PauseMenuFlow, ANewGameOverALastSaveAsksFirst) {
   EXPECT_EQ(menu->promptType, kPromptYesNo);
   EXPECT_EQ(menu->promptId, 7);
   EXPECT_TRUE(Events().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The flow with a sound system on the loopback device and the menu's two sounds.
+class PauseMenuSounds : public PauseMenuFlow {
+ protected:
+  void SetUp() override {
+    PauseMenuFlow::SetUp();
+    WriteFileBytes("sounds/over.wav", WaveBytes(1, 16, 22050, 22050, 8000));
+    WriteFileBytes("sounds/click.wav", WaveBytes(1, 16, 22050, 22050, 8000));
+    UseLoopbackAudio();
+    sound = new SoundSystem;
+    ASSERT_EQ(sound->Init(nullptr), 0);
+  }
+  void TearDown() override {
+    delete sound;
+    PauseMenuFlow::TearDown();
+  }
+  SoundSystem* sound = nullptr;
+};
+
+TEST_F(PauseMenuSounds, HoverAndEnterPlayTheirSounds) {
+  menu->Open();
+  SlideToTheEnd(1);
+  // No item under the mouse: Enter does nothing and nothing sounds.
+  MouseX = 5;
+  MouseY = 5;
+  menu->Update(0.01f);
+  Key(kKeyEnter);
+  EXPECT_EQ(menu->listOpen, 1);
+  EXPECT_EQ(menu->promptType, kPromptNone);
+  EXPECT_FALSE(sound->IsPlaying("click"));
+  // Without fonts every label is a 0 x 0 rectangle at its top-left corner: item 4's is (400, top).
+  const int top = (600 - (5 * 0 + 5 + 9 + 15 * 4)) / 2 + 4 * 25;
+  MouseX = 400;
+  MouseY = static_cast<float>(top);
+  menu->Update(0.01f);
+  EXPECT_EQ(menu->hover, 4);
+  EXPECT_TRUE(sound->IsPlaying("over"));
+  Key(kKeyEnter);
+  EXPECT_TRUE(sound->IsPlaying("click"));
+  EXPECT_EQ(menu->promptId, 1);
 }
 
 }  // namespace

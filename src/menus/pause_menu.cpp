@@ -162,8 +162,8 @@ void PauseMenu::FinishSlideOut() {
   if (pendingSlot != -1 && pendingOperation == 0) {
     char slot[16];
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
-    const int index = selected >= 0 && selected < 6 ? selected : 0;
-    if (TheGameState) TheGameState->SaveGame(slot, descriptions[index]);
+    const char* description = selected >= 0 && selected < 6 ? descriptions[selected] : "";
+    if (TheGameState) TheGameState->SaveGame(slot, description);
     ClearEvents();
     if (TheInterface) TheInterface->overlayHidden = 1;
     // The thumbnail is taken from the next shown frame, without the menu and the overlay.

@@ -15,29 +15,46 @@ extern char** environ;
 
 using namespace std::chrono_literals;
 
-PrivateDisplay::PrivateDisplay() {
-  if (const char* d = std::getenv("DISPLAY")) previous_ = d;
+namespace {
+
+// Starts Xvfb on display `number`; its pid once it is ready, or -1 when it could not take the
+// display (another server holds it) or did not start.
+pid_t StartXvfb(int number) {
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-  if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
+  const std::string display = ":" + std::to_string(number);
+  const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
+                        "-nolisten", "tcp", nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  char number[16] = {};
-  ssize_t got = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;  // written once it is ready
+  char reply[16] = {};
+  const ssize_t got = pid > 0 ? read(fds[0], reply, sizeof reply - 1) : -1;  // written once it serves
   close(fds[0]);
-  if (got <= 0) {
-    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    return;
+  if (got > 0 && std::atoi(reply) == number) return pid;
+  if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+}  // namespace
+
+// Each test picks its own display numbers, spread by its pid, rather than letting servers that
+// start at the same moment race for the lowest free one.
+PrivateDisplay::PrivateDisplay() {
+  if (const char* d = std::getenv("DISPLAY")) previous_ = d;
+  int number = 0;
+  for (int attempt = 0; attempt < 40 && pid_ <= 0; ++attempt) {
+    number = 100 + static_cast<int>((static_cast<unsigned>(getpid()) * 7u + attempt * 31u) % 800u);
+    pid_ = StartXvfb(number);
   }
-  setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+  if (pid_ > 0) setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
 }
 
 PrivateDisplay::~PrivateDisplay() {

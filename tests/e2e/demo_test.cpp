@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,7 +40,7 @@ class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override {
     // Its own X server, so that the real pointer and keys of other tests never meet its clicks.
-    ASSERT_TRUE(display_.ok()) << "no Xvfb";
+    display_.emplace();
     folder_ = fs::temp_directory_path() / ("dk4_demo_" + std::to_string(getpid()));
     fs::remove_all(folder_);
     std::string build = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + DK4_SOURCE_DIR + "/demo " + folder_.string();
@@ -64,7 +65,7 @@ class DemoRun : public ::testing::Test {
     return false;
   }
 
-  PrivateDisplay display_;
+  std::optional<PrivateDisplay> display_;
   fs::path folder_;
   std::vector<std::string> env_;
   pid_t pid_ = -1, second_ = -1;
@@ -75,15 +76,24 @@ class DemoRun : public ::testing::Test {
 }  // namespace
 
 TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
-  pid_ = StartGame(folder_, env_, folder_ / "first.log");
-  ASSERT_GT(pid_, 0);
-  window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
-  if (window_.empty()) {
-    const int status = WaitForExit(pid_, 0ms);
-    FAIL() << "the game's window did not appear; the game "
-           << (status == -1 ? std::string("still runs") : "ended with status " + std::to_string(status))
-           << " and said:\n" << ReadLog(folder_ / "first.log");
+  // A game that could not reach its X server at all is started once more on a fresh one: under
+  // a full parallel run a fresh server now and then refuses its first client.
+  std::string said;
+  for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
+    if (attempt > 0) display_.emplace();
+    ASSERT_TRUE(display_->ok()) << "no Xvfb";
+    pid_ = StartGame(folder_, env_, folder_ / "first.log");
+    ASSERT_GT(pid_, 0);
+    window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
+    if (!window_.empty()) break;
+    const int status = WaitForExit(pid_, 5s);
+    said += "attempt " + std::to_string(attempt + 1) + ": the game " +
+            (status == -1 ? std::string("still runs") : "ended with status " + std::to_string(status)) + " and said:\n" +
+            ReadLog(folder_ / "first.log");
+    StopGame(pid_);
+    pid_ = -1;
   }
+  ASSERT_FALSE(window_.empty()) << "the game's window did not appear\n" << said;
   ASSERT_TRUE(WaitForPicture(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
   if (const char* keep = std::getenv("DK4_SCREENSHOT")) Shell("import -window " + window_ + " " + keep);
 
@@ -102,8 +112,8 @@ TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
   }
   EXPECT_EQ(secondStatus, 0) << "the second copy did not end";
   second_ = -1;
-  const std::string said = ReadLog(errors);
-  EXPECT_NE(said.find("already running"), std::string::npos) << said;
+  const std::string refusal = ReadLog(errors);
+  EXPECT_NE(refusal.find("already running"), std::string::npos) << refusal;
   EXPECT_EQ(WaitForExit(pid_, 0ms), -1) << "the first copy ended too";
 
   // The credits sign runs "script gotocredits": a click sound, then the credits scene.

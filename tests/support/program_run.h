@@ -34,7 +34,8 @@ std::string Shell(const std::string& command);
 pid_t StartGame(const std::filesystem::path& folder, const std::vector<std::string>& extraEnv = {},
                 const std::filesystem::path& errorLog = {});
 
-// The id of a visible window of the process, once one is mapped; empty if none appears in time.
+// The id of a visible window of the process, once one is mapped; empty if none appears in time
+// or the process ends first.
 std::string WaitForWindow(pid_t pid, std::chrono::seconds timeout = std::chrono::seconds(30));
 
 // The process's exit status once it ends within the time-out (128 + signal when killed), else -1.

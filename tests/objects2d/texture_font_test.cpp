@@ -214,17 +214,21 @@ TEST_F(FontDevice, WhiteTextLightsOnlyItsExtentAndLeavesTheStatesAsTheyWere) {
                                              D3DRS_FOGENABLE, D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND};
   const std::pair<DWORD, D3DTEXTURESTAGESTATETYPE> stageStates[] = {
       {0, D3DTSS_COLOROP}, {0, D3DTSS_MINFILTER}, {0, D3DTSS_ALPHAOP}, {1, D3DTSS_COLOROP}, {1, D3DTSS_ALPHAOP}};
-  std::vector<DWORD> before;
-  for (auto s : renderStates) {
-    DWORD v = 0;
-    device->GetRenderState(s, &v);
-    before.push_back(v);
-  }
-  for (auto [stage, s] : stageStates) {
-    DWORD v = 0;
-    device->GetTextureStageState(stage, s, &v);
-    before.push_back(v);
-  }
+  auto snapshot = [&] {
+    std::vector<DWORD> values;
+    for (auto s : renderStates) {
+      DWORD v = 0;
+      device->GetRenderState(s, &v);
+      values.push_back(v);
+    }
+    for (auto [stage, s] : stageStates) {
+      DWORD v = 0;
+      device->GetTextureStageState(stage, s, &v);
+      values.push_back(v);
+    }
+    return values;
+  };
+  const std::vector<DWORD> before = snapshot();
 
   const char* text = "Dekkel \xC6";
   d3d8test::Image image = Draw(100, 50, text);
@@ -237,18 +241,7 @@ TEST_F(FontDevice, WhiteTextLightsOnlyItsExtentAndLeavesTheStatesAsTheyWere) {
   EXPECT_LE(box.bottom, 50 + extent.cy);
   EXPECT_GT(box.right - box.left, extent.cx / 2);
 
-  std::vector<DWORD> after;
-  for (auto s : renderStates) {
-    DWORD v = 0;
-    device->GetRenderState(s, &v);
-    after.push_back(v);
-  }
-  for (auto [stage, s] : stageStates) {
-    DWORD v = 0;
-    device->GetTextureStageState(stage, s, &v);
-    after.push_back(v);
-  }
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(FontDevice, SmallTextureLimitRasterizesAtHalfHeightAndDrawsFullSize) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gltf/gltf_builder.h"
 #include "host/granny/granny.h"
-#include "support/gltf_builder.h"
 
 namespace {
 

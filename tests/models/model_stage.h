@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gltf/gltf_builder.h"
 #include "models/model_resource.h"
 #include "scene/scene.h"
-#include "support/gltf_builder.h"
 #include "support/picture_frames.h"
 #include "support/scene_files.h"
 

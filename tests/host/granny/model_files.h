@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/gltf_builder.h"
+#include "gltf/gltf_builder.h"
 #include "host/granny/granny.h"
 
 class ModelFiles {

@@ -1,4 +1,4 @@
-#include "support/gltf_builder.h"
+#include "gltf/gltf_builder.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,13 @@
 #include "dk4build/build_context.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
-std::filesystem::path BuildContext::Output(const std::string& dataPath) const {
+std::filesystem::path BuildContext::Output(const std::string& dataPath) {
+  std::string key = dataPath;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  built.insert(key);
   std::string p = dataPath;
   for (char& c : p)
     if (c == '\\') c = '/';

@@ -2,19 +2,33 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::json;
 
+// A name given by the data: any one of `names` must be built (a file's data path, or a part of a
+// scene's name).
+struct NameUse {
+  enum Kind { kFile, kScene } kind;
+  std::vector<std::string> names;
+  std::string where;
+};
+
 struct BuildContext {
   std::filesystem::path sourceDir;
   std::filesystem::path outputDir;
   int errors = 0;
+  std::set<std::string> built;          // data paths written in this run, lower case
+  std::vector<std::string> sceneNames;  // names of the scenes written, lower case
+  std::vector<NameUse> uses;            // checked by CheckNames once everything is built
 
-  // The real output path of a data path ("scenes\\menus\\title.dk4"), with its folders created.
-  std::filesystem::path Output(const std::string& dataPath) const;
+  // The real output path of a data path ("scenes\\menus\\title.dk4"), with its folders created;
+  // the data path counts as built from now on.
+  std::filesystem::path Output(const std::string& dataPath);
   std::filesystem::path Source(const std::string& relative) const { return sourceDir / relative; }
   void Error(const std::string& what);
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dk4build/build_context.h"
+#include "dk4build/name_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     BuildMovies(ctx, section("movies"));
     BuildScenes(ctx, section("scenes"));
     BuildLocations(ctx, section("locations"));
+    CheckNames(ctx);
   } catch (const Json::exception& e) {
     // A source value of the wrong kind (a text where a number belongs, a short array).
     ctx.Error(std::string("bad source value: ") + e.what());

@@ -5,11 +5,15 @@
 // '#' blocked, 'r' restricted], "music": [[condition, file]], "events": [[condition, command]],
 // "objects": [{"type": "2DOB", "name", "caption", "position": [x, y, z], "events", "captions":
 // [[condition, caption]], "rules": [[condition, events]], "visible", "scale", "sortDepth", ...}]}.
+#include <algorithm>
 #include <cstring>
 
 #include "dk4build/build_context.h"
+#include "dk4build/name_check.h"
 #include "dk4build/object_fields.h"
+#include "objects2d/hotspot.h"
 #include "platform/copy_text.h"
+#include "platform/names.h"
 #include "scene/record_io.h"
 #include "scene/scene_object.h"
 #include "scene/scene_object_list.h"
@@ -53,6 +57,44 @@ void WriteRules(std::FILE* f, std::uint32_t tag, const Json& rules) {
   }
 }
 
+// The dialogue a scene file plays: "dialogue\\" and its file name with the extension "txt".
+std::string SceneDialogue(const std::string& sceneFile) {
+  char name[256];
+  FileNamePart(name, sceneFile.c_str());
+  std::string path = std::string("dialogue\\") + name;
+  if (path.size() >= 4 && path[path.size() - 4] == '.') return path.substr(0, path.size() - 3) + "txt";
+  return path + ".txt";
+}
+
+// The files, scenes and sounds an object names; its linked object must be one of the scene's.
+void NoteObjectNames(BuildContext& ctx, const SceneObject& o, const SceneObjectList& list, const std::string& file) {
+  const std::string where = file + " (" + (o.name[0] ? o.name : "an object") + ")";
+  switch (o.typeTag) {
+    case kTagObject2D:
+    case kTagAnimation2D:  // its first frame
+    case kTagVideo:
+    case kTagParticles:    // its texture
+      NoteFile(ctx, o.name, where);
+      break;
+    case kTagHotspot: {
+      const auto& spot = static_cast<const Hotspot&>(o);
+      NoteFile(ctx, spot.hoverSound, where);
+      NoteFile(ctx, spot.clickSound, where);
+      if (spot.linkedObject[0] &&
+          std::none_of(list.objects.begin(), list.objects.end(),
+                       [&](const SceneObject* other) { return ContainsNoCase(other->name, spot.linkedObject); }))
+        ctx.Error(where + " shows " + spot.linkedObject + ", which no object of the scene is named like");
+      break;
+    }
+    default:
+      break;
+  }
+  NoteFile(ctx, o.ambientSound, where);
+  const std::string dialogue = SceneDialogue(file);
+  NoteEvents(ctx, o.defaultEvents, where, dialogue);
+  for (const auto& rule : o.eventRules) NoteEvents(ctx, rule->events, where, dialogue);
+}
+
 void BuildScene(BuildContext& ctx, const Json& scene) {
   std::string file = scene.value("file", std::string());
   std::FILE* f = std::fopen(ctx.Output(file).c_str(), "wb");
@@ -63,8 +105,15 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
   WriteU32(f, MakeTag("SCEN"));
   WriteText(f, scene.value("name", std::string()).c_str(), 256);
   WriteCamera(f, scene.value("camera", Json::object()), scene.value("grid", Json::array()));
-  if (scene.contains("music")) WriteRules(f, MakeTag("MUSC"), scene["music"]);
-  if (scene.contains("events")) WriteRules(f, MakeTag("EVNT"), scene["events"]);
+  NoteSceneBuilt(ctx, scene.value("name", std::string()));
+  if (scene.contains("music")) {
+    WriteRules(f, MakeTag("MUSC"), scene["music"]);
+    for (const auto& rule : scene["music"]) NoteFile(ctx, rule[1].get<std::string>(), file + " (music)");
+  }
+  if (scene.contains("events")) {
+    WriteRules(f, MakeTag("EVNT"), scene["events"]);
+    for (const auto& rule : scene["events"]) NoteEvents(ctx, rule[1].get<std::string>(), file + " (entry events)", SceneDialogue(file));
+  }
   SceneObjectList list;
   for (const auto& source : scene.value("objects", Json::array())) {
     std::string type = source.value("type", std::string());
@@ -81,6 +130,7 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
     SetObjectFields(*object, source);
     object->Save(f);
   }
+  for (const SceneObject* object : list.objects) NoteObjectNames(ctx, *object, list, file);
   WriteU32(f, MakeTag("DONE"));
   std::fclose(f);
 }
@@ -107,8 +157,10 @@ void BuildLocations(BuildContext& ctx, const Json& section) {
     const Json& entries = entry["entries"];
     WriteU16(f, static_cast<std::uint16_t>(entries.size()));
     for (const auto& e : entries) {
+      const std::string path = e[1].get<std::string>();
       WriteI16(f, static_cast<std::int16_t>(e[0].get<int>()));
-      WriteText(f, e[1].get<std::string>().c_str(), 256);
+      WriteText(f, path.c_str(), 256);
+      NoteFile(ctx, path[0] == '*' ? path.substr(1) : path, file);  // a leading star is no part of the name
     }
     std::fclose(f);
   }

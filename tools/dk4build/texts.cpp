@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 #include <vector>
 
 #include "dk4build/build_context.h"
 #include "dk4build/font_family.h"
+#include "dk4build/name_check.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -52,8 +54,16 @@ std::string TwinPath(std::string dataPath) {
   return dataPath;
 }
 
+// Script files hold one event a line; the names in them are checked like those of scenes.
+void NoteScriptNames(BuildContext& ctx, const std::string& dataPath, const std::vector<std::string>& lines) {
+  if (dataPath.size() < 8 || strncasecmp(dataPath.c_str(), "scripts\\", 8) != 0) return;
+  for (size_t i = 0; i < lines.size(); ++i)
+    NoteScriptLine(ctx, lines[i], dataPath + " line " + std::to_string(i + 1));
+}
+
 void WriteTextFile(BuildContext& ctx, const std::string& dataPath, const std::vector<std::string>& lines,
                    bool converted) {
+  NoteScriptNames(ctx, dataPath, lines);
   if (converted)
     WriteConverted(ctx.Output(TwinPath(dataPath)), lines);
   else

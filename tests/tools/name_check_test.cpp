@@ -2,14 +2,9 @@
 // did not build: the real builder runs on sources the test writes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "support/data_files.h"
+#include "tools/data_builder.h"
 
 namespace {
 
@@ -18,14 +13,9 @@ using Json = nlohmann::json;
 // A list of one [condition, text] rule (a braced pair alone would read as an object).
 Json Rule(const char* condition, const char* text) { return Json::array({Json::array({condition, text})}); }
 
-struct BuildResult {
-  int status = -1;
-  std::string said;
-};
-
 // A small game: a click sound, a picture, a script, a location and two scenes, "room" (whose
 // entry events and objects each case sets) and "other".
-class NameCheck : public ::testing::Test {
+class NameCheck : public ::testing::Test, protected DataBuilderRun {
  protected:
   void SetUp() override {
     manifest_ = {
@@ -36,26 +26,14 @@ class NameCheck : public ::testing::Test {
         {"locations", {{{"file", "scenes\\town.loc"}, {"entries", {{1, "scenes\\room.dk4"}, {0, "*scenes\\other.dk4"}}}}}},
     };
     room_ = {{"file", "scenes\\room.dk4"}, {"name", "room"}, {"objects", Json::array()}};
-    Write("other.json", {{"file", "scenes\\other.dk4"}, {"name", "other"}});
+    WriteJson("other.json", Json{{"file", "scenes\\other.dk4"}, {"name", "other"}});
   }
-
-  void Write(const std::string& name, const Json& j) { WriteFileBytes("src/" + name, j.dump(2)); }
 
   BuildResult Build() {
-    Write("game.json", manifest_);
-    Write("room.json", room_);
-    const std::string log = (dir_.path() / "said.txt").string();
-    std::string command = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + (dir_.path() / "src").string() + " " +
-                          (dir_.path() / "out").string() + " 2>" + log;
-    BuildResult r;
-    r.status = std::system(command.c_str());
-    std::stringstream text;
-    text << std::ifstream(log).rdbuf();
-    r.said = text.str();
-    return r;
+    WriteJson("room.json", room_);
+    return DataBuilderRun::Build(manifest_);
   }
 
-  ScopedDataDir dir_;
   Json manifest_, room_;
 };
 

@@ -1,8 +1,11 @@
 #include "dk4build/canvas.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
+
+#include <png.h>
 
 Colour ParseColour(const std::string& text) {
   Colour c;
@@ -101,4 +104,60 @@ bool Canvas::WriteTga(const std::filesystem::path& path) const {
   f.write(reinterpret_cast<const char*>(header), sizeof header);
   f.write(reinterpret_cast<const char*>(pixels_.data()), static_cast<std::streamsize>(pixels_.size()));
   return static_cast<bool>(f);
+}
+
+bool Canvas::ReadPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  width_ = static_cast<int>(image.width);
+  height_ = static_cast<int>(image.height);
+  pixels_ = std::move(pixels);
+  return true;
+}
+
+namespace {
+
+void Put16(std::ofstream& f, std::uint16_t v) { f.put(static_cast<char>(v & 0xFF)), f.put(static_cast<char>(v >> 8)); }
+void Put32(std::ofstream& f, std::uint32_t v) {
+  Put16(f, static_cast<std::uint16_t>(v & 0xFFFF));
+  Put16(f, static_cast<std::uint16_t>(v >> 16));
+}
+
+}  // namespace
+
+bool Canvas::WriteBmp(const std::filesystem::path& path) const {
+  std::ofstream f(path, std::ios::binary);
+  if (!f) return false;
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width_) * 3 + 3) & ~3u;
+  const std::uint32_t size = stride * static_cast<std::uint32_t>(height_);
+  f.write("BM", 2);
+  Put32(f, 54 + size);
+  Put32(f, 0);
+  Put32(f, 54);
+  Put32(f, 40);
+  Put32(f, static_cast<std::uint32_t>(width_));
+  Put32(f, static_cast<std::uint32_t>(height_));  // positive: bottom row first
+  Put16(f, 1);
+  Put16(f, 24);
+  for (int i = 0; i < 6; ++i) Put32(f, 0);
+  std::vector<char> row(stride, 0);
+  for (int y = height_ - 1; y >= 0; --y) {
+    for (int x = 0; x < width_; ++x)
+      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = static_cast<char>(pixels_[(static_cast<size_t>(y) * width_ + x) * 4 + c]);
+    f.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  return static_cast<bool>(f);
+}
+
+bool Canvas::Write(const std::filesystem::path& path) const {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".bmp" ? WriteBmp(path) : WriteTga(path);
 }

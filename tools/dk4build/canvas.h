@@ -28,8 +28,14 @@ class Canvas {
   void Blend(int x, int y, Colour c, float coverage);
   Colour At(int x, int y) const;
 
+  // Takes the size and pixels of a PNG file; false when it cannot be read.
+  bool ReadPng(const std::filesystem::path& path);
   // Uncompressed 32-bit TGA with its origin at the top left.
   bool WriteTga(const std::filesystem::path& path) const;
+  // Uncompressed 24-bit BMP (the alpha is dropped).
+  bool WriteBmp(const std::filesystem::path& path) const;
+  // TGA, or BMP for a path ending in ".bmp".
+  bool Write(const std::filesystem::path& path) const;
   // BGRA bytes, top row first.
   const std::vector<std::uint8_t>& bgra() const { return pixels_; }
 

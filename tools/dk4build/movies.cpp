@@ -2,10 +2,6 @@
 // {"file", "width", "height", "seconds", "fps", "background": [top, bottom], "ball": colour, "tone": Hz}.
 // The container is whatever ffmpeg writes for "avi"; the game's video reader probes the content,
 // so the ".bik" name is kept.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,23 +10,7 @@
 
 #include "dk4build/build_context.h"
 #include "dk4build/canvas.h"
-
-extern char** environ;
-
-namespace {
-
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
+#include "dk4build/run_program.h"
 
 void BuildMovies(BuildContext& ctx, const Json& section) {
   for (const auto& entry : section) {
@@ -63,7 +43,7 @@ void BuildMovies(BuildContext& ctx, const Json& section) {
         a.put(static_cast<char>(s & 0xFF)), a.put(static_cast<char>((s >> 8) & 0xFF));
       }
     }
-    int rc = Run({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+    int rc = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
                   std::to_string(w) + "x" + std::to_string(h), "-r", std::to_string(fps), "-i", video.string(),
                   "-f", "s16le", "-ar", "22050", "-ac", "1", "-i", audio.string(), "-c:v", "mpeg4", "-q:v", "4",
                   "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi", out.string()});

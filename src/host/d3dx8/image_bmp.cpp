@@ -185,9 +185,21 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
   if (pixelOffset > size || rowBytes * out.height > size - pixelOffset) return false;
   out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
   BYTE* dst = out.levels[0].data();
+  // Bytes B, G, R (and A or an unused byte) in their usual places are copied without masking.
+  const bool byteChannels = (bpp == 24 || bpp == 32) && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
+                            masks[2] == 0x0000FF && (masks[3] == 0 || masks[3] == 0xFF000000u);
   for (UINT y = 0; y < out.height; ++y) {
     const BYTE* row = data + pixelOffset + rowBytes * (topDown ? y : out.height - 1 - y);
     BYTE* d = dst + static_cast<size_t>(y) * out.width * 4;
+    if (byteChannels && bpp == 32 && masks[3]) {
+      std::memcpy(d, row, static_cast<size_t>(out.width) * 4);
+      continue;
+    }
+    if (byteChannels) {
+      const size_t step = bpp / 8;
+      for (UINT x = 0; x < out.width; ++x, row += step, d += 4) d[0] = row[0], d[1] = row[1], d[2] = row[2], d[3] = 0xFF;
+      continue;
+    }
     for (UINT x = 0; x < out.width; ++x) {
       DWORD px;
       switch (bpp) {

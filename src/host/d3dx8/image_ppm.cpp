@@ -61,6 +61,20 @@ bool DecodePpm(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
     return (v * 255 + maxValue / 2) / maxValue;
   };
   BYTE* dst = out.levels[0].data();
+  if (maxValue == 255) {
+    // Samples are the bytes themselves.
+    for (size_t i = 0; i < count; ++i, dst += 4) {
+      if (grey) {
+        dst[0] = dst[1] = dst[2] = p[0];
+        p += 1;
+      } else {
+        dst[0] = p[2], dst[1] = p[1], dst[2] = p[0];
+        p += 3;
+      }
+      dst[3] = 0xFF;
+    }
+    return true;
+  }
   for (size_t i = 0; i < count; ++i) {
     DWORD r = sample(), g = r, b = r;
     if (!grey) g = sample(), b = sample();

@@ -15,6 +15,7 @@
 #pragma GCC diagnostic pop
 
 #include "host/d3dx8/image.h"
+#include "host/win32/process_heap.h"
 #include "objects2d/object2d.h"
 #include "peer.h"
 #include "platform/resource_cache.h"
@@ -22,8 +23,11 @@
 
 namespace {
 
-// One window a process: every benchmark draws on the same stage.
+// One window a process: every benchmark draws on the same stage. The heap is set up as the
+// game's start-up sets it.
 PictureStage& Stage() {
+  static const bool heap = (KeepFreedHeapMemory(), true);
+  (void)heap;
   static PictureStage stage;
   return stage;
 }

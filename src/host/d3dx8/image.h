@@ -19,7 +19,17 @@ struct DecodedImage {
   // One entry per level, level i being max(1, width >> i) x max(1, height >> i), rows packed
   // without padding (rows of 4 x 4 blocks for DXT).
   std::vector<std::vector<BYTE>> levels;
+  // When set by the caller, a 32-bit picture's only level is written here instead (width x
+  // height x 4 bytes, rows packed) and levels stays empty; DDS files always fill levels.
+  BYTE* into = nullptr;
 };
+
+// Where a decoder writes the 32-bit pixels of level 0: the caller's buffer, or a new level.
+inline BYTE* NewLevel0(DecodedImage& out) {
+  if (out.into) return out.into;
+  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
+  return out.levels[0].data();
+}
 
 // With headerOnly the decoder fills in the size, formats and level count and decodes no pixels.
 using ImageDecoder = bool (*)(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly);

@@ -41,8 +41,7 @@ struct Channel {
 // indices padded to a 16-bit boundary. Pixels never written take palette entry 0. Running out of
 // data before every row was reached means a damaged file.
 bool DecodeRle(const BYTE* data, size_t size, int bpp, const DWORD* palette, DecodedImage& out) {
-  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
-  BYTE* dst = out.levels[0].data();
+  BYTE* dst = NewLevel0(out);
   for (size_t i = 0; i < static_cast<size_t>(out.width) * out.height; ++i) StoreArgb(dst + 4 * i, palette[0]);
   ByteReader in(data, size);
   UINT x = 0, row = 0;  // row counts from the bottom
@@ -183,8 +182,7 @@ bool DecodeBmp(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
 
   const size_t rowBytes = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
   if (pixelOffset > size || rowBytes * out.height > size - pixelOffset) return false;
-  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
-  BYTE* dst = out.levels[0].data();
+  BYTE* dst = NewLevel0(out);
   // Bytes B, G, R (and A or an unused byte) in their usual places are copied without masking.
   const bool byteChannels = (bpp == 24 || bpp == 32) && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
                             masks[2] == 0x0000FF && (masks[3] == 0 || masks[3] == 0xFF000000u);

@@ -36,7 +36,9 @@ bool DecodeImage(const void* data, size_t size, DecodedImage& out, bool headerOn
   const BYTE* bytes = static_cast<const BYTE*>(data);
   for (const DecoderRow& row : kDecoders)
     if (row.probe(bytes, size)) {
+      BYTE* const into = out.into;
       out = DecodedImage{};
+      out.into = into;
       return row.decode(bytes, size, out, headerOnly);
     }
   return false;

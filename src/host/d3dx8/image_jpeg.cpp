@@ -57,9 +57,13 @@ bool Decode(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly, s
   }
   info.out_color_space = JCS_EXT_BGRA;  // alpha bytes come out as 0xFF
   jpeg_start_decompress(&info);
-  pixels->resize(static_cast<size_t>(out.width) * out.height * 4);
+  BYTE* rows = out.into;
+  if (!rows) {
+    pixels->resize(static_cast<size_t>(out.width) * out.height * 4);
+    rows = pixels->data();
+  }
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = pixels->data() + static_cast<size_t>(info.output_scanline) * out.width * 4;
+    JSAMPROW row = rows + static_cast<size_t>(info.output_scanline) * out.width * 4;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
@@ -73,6 +77,6 @@ bool DecodeJpeg(const BYTE* data, size_t size, DecodedImage& out, bool headerOnl
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return false;
   std::vector<BYTE> pixels;
   if (!Decode(data, size, out, headerOnly, &pixels)) return false;
-  if (!headerOnly) out.levels.assign(1, std::move(pixels));
+  if (!headerOnly && !out.into) out.levels.assign(1, std::move(pixels));
   return true;
 }

@@ -23,8 +23,7 @@ bool DecodePng(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
     return true;
   }
   image.format = PNG_FORMAT_BGRA;
-  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(image.width) * image.height * 4));
-  const bool ok = png_image_finish_read(&image, nullptr, out.levels[0].data(), 0, nullptr) != 0;
+  const bool ok = png_image_finish_read(&image, nullptr, NewLevel0(out), 0, nullptr) != 0;
   png_image_free(&image);
   if (!ok) out.levels.clear();
   return ok;

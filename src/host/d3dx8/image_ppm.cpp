@@ -52,7 +52,6 @@ bool DecodePpm(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
   const size_t channels = grey ? 1 : 3;
   const size_t count = static_cast<size_t>(width) * height;
   if ((size - pos) / (sampleBytes * channels) < count) return false;
-  out.levels.assign(1, std::vector<BYTE>(count * 4));
   const BYTE* p = data + pos;
   auto sample = [&]() -> DWORD {
     DWORD v = sampleBytes == 2 ? (p[0] << 8) | p[1] : p[0];
@@ -60,7 +59,7 @@ bool DecodePpm(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
     if (v > maxValue) v = maxValue;
     return (v * 255 + maxValue / 2) / maxValue;
   };
-  BYTE* dst = out.levels[0].data();
+  BYTE* dst = NewLevel0(out);
   if (maxValue == 255) {
     // Samples are the bytes themselves.
     for (size_t i = 0; i < count; ++i, dst += 4) {

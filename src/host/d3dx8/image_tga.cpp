@@ -129,8 +129,7 @@ bool DecodeTga(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
   }
   if (!in.ok) return false;
 
-  out.levels.assign(1, std::vector<BYTE>(count * 4));
-  BYTE* const dst = out.levels[0].data();
+  BYTE* const dst = NewLevel0(out);
   const bool topToBottom = descriptor & 0x20;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   auto row = [&](size_t fileRow) { return dst + (topToBottom ? fileRow : height - 1 - fileRow) * rowBytes; };

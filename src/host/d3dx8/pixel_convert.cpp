@@ -54,7 +54,16 @@ DWORD Field(DWORD px, int bits, int shift) { return bits ? Widen((px >> shift) &
 
 bool CanConvertPixels(D3DFORMAT format) { return Find(format) != nullptr; }
 
+// The 32-bit formats the pictures and tiles use, without the general path's per-channel work
+// (8-bit channels widen and narrow to themselves; X formats read and write their unused byte
+// as 0xFF).
 bool ReadArgbRow(D3DFORMAT format, const BYTE* in, UINT count, DWORD* out) {
+  if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+    std::memcpy(out, in, size_t(count) * 4);
+    if (format == D3DFMT_X8R8G8B8)
+      for (UINT i = 0; i < count; ++i) out[i] |= 0xFF000000u;
+    return true;
+  }
   const Layout* l = Find(format);
   if (!l) return false;
   for (UINT i = 0; i < count; ++i, in += l->bytes) {
@@ -74,6 +83,17 @@ bool ReadArgbRow(D3DFORMAT format, const BYTE* in, UINT count, DWORD* out) {
 }
 
 bool WriteArgbRow(D3DFORMAT format, const DWORD* in, UINT count, BYTE* out) {
+  if (format == D3DFMT_A8R8G8B8) {
+    std::memcpy(out, in, size_t(count) * 4);
+    return true;
+  }
+  if (format == D3DFMT_X8R8G8B8) {
+    for (UINT i = 0; i < count; ++i, out += 4) {
+      const DWORD px = in[i] | 0xFF000000u;
+      std::memcpy(out, &px, 4);
+    }
+    return true;
+  }
   const Layout* l = Find(format);
   if (!l) return false;
   for (UINT i = 0; i < count; ++i, out += l->bytes) {
@@ -93,6 +113,12 @@ bool WriteArgbRow(D3DFORMAT format, const DWORD* in, UINT count, BYTE* out) {
     for (UINT k = 0; k < l->bytes; ++k) out[k] = static_cast<BYTE>(px >> (8 * k));
   }
   return true;
+}
+
+void CopyArgbRow(D3DFORMAT from, const BYTE* in, UINT count, D3DFORMAT to, BYTE* out) {
+  std::memcpy(out, in, size_t(count) * 4);
+  if (from == D3DFMT_X8R8G8B8 || to == D3DFMT_X8R8G8B8)
+    for (UINT i = 0; i < count; ++i) out[4 * i + 3] = 0xFF;
 }
 
 namespace {

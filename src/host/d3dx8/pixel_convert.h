@@ -11,6 +11,12 @@ bool ReadArgbRow(D3DFORMAT format, const BYTE* in, UINT count, DWORD* out);
 bool WriteArgbRow(D3DFORMAT format, const DWORD* in, UINT count, BYTE* out);
 bool CanConvertPixels(D3DFORMAT format);
 
+// A8R8G8B8 or X8R8G8B8.
+inline bool IsArgb32(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
+// A row from one of those two formats into one of them, as reading and writing words would give
+// (an X format's unused byte reads and writes as 0xFF).
+void CopyArgbRow(D3DFORMAT from, const BYTE* in, UINT count, D3DFORMAT to, BYTE* out);
+
 // An A8R8G8B8 picture held as words, row by row.
 struct ArgbPicture {
   UINT width = 0;

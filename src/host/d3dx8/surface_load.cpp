@@ -2,6 +2,7 @@
 // with format conversion, colour keys and scaling.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/d3d8/d3d8.h"
 #include "host/d3dx8/d3dx8_tex.h"
@@ -44,6 +45,31 @@ IDirect3DTexture8* AsTexture(IDirect3DBaseTexture8* texture) {
   return static_cast<IDirect3DTexture8*>(texture);
 }
 
+// A picture that fills the surface in the surface's own 32-bit format is decoded straight into
+// it, without a copy in between; a damaged one leaves the surface cleared. False, with nothing
+// changed, when the picture does not fit that way (DDS files keep their own levels).
+bool DecodeIntoSurface(IDirect3DSurface8* dest, LPCVOID data, UINT size, DecodedImage& image, HRESULT& result) {
+  D3DSURFACE_DESC desc;
+  if (!DecodeImage(data, size, image, true) || image.fileFormat == D3DXIFF_DDS || FAILED(dest->GetDesc(&desc)) ||
+      image.format != desc.Format || D3dFormatBytesPerPixel(desc.Format) != 4 || image.width != desc.Width ||
+      image.height != desc.Height)
+    return false;
+  D3DLOCKED_RECT locked;
+  if (FAILED(dest->LockRect(&locked, nullptr, 0))) return false;
+  const size_t rowBytes = static_cast<size_t>(desc.Width) * 4;
+  if (static_cast<size_t>(locked.Pitch) != rowBytes) {
+    dest->UnlockRect();
+    return false;
+  }
+  image.into = static_cast<BYTE*>(locked.pBits);
+  const bool ok = DecodeImage(data, size, image, false);
+  image.into = nullptr;
+  if (!ok) std::memset(locked.pBits, 0, rowBytes * desc.Height);
+  dest->UnlockRect();
+  result = ok ? D3D_OK : D3DXERR_INVALIDDATA;
+  return true;
+}
+
 }  // namespace
 
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
@@ -62,6 +88,11 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface8* dest, const PALETTEEN
                                         D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
   if (!dest || !data || size == 0) return D3DERR_INVALIDCALL;
   DecodedImage image;
+  HRESULT decoded;
+  if (!destRect && !srcRect && colorKey == 0 && DecodeIntoSurface(dest, data, size, image, decoded)) {
+    if (SUCCEEDED(decoded)) FillInfo(image, srcInfo);
+    return decoded;
+  }
   if (!DecodeImage(data, size, image, false)) return D3DXERR_INVALIDDATA;
   FillInfo(image, srcInfo);
   return LoadIntoSurface(dest, destRect, SourceOf(image, 0), srcRect, filter, colorKey);

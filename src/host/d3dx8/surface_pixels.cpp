@@ -1,5 +1,6 @@
 #include "host/d3dx8/surface_pixels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +62,52 @@ bool CopyBlocks(const PixelSource& src, const RECT& sr, const D3DLOCKED_RECT& lo
   return true;
 }
 
+// Unscaled: the rectangles' common top-left part converted row by row, the rest of the
+// destination rectangle transparent black.
+HRESULT CopyRows(IDirect3DSurface8* dest, const RECT& dr, const PixelSource& source, const RECT& sr,
+                 D3DCOLOR colorKey, D3DFORMAT format) {
+  if (!CanConvertPixels(source.format)) return D3DERR_INVALIDCALL;
+  const UINT w = static_cast<UINT>(dr.right - dr.left), h = static_cast<UINT>(dr.bottom - dr.top);
+  const UINT copyW = std::min<UINT>(w, static_cast<UINT>(sr.right - sr.left));
+  const UINT copyH = std::min<UINT>(h, static_cast<UINT>(sr.bottom - sr.top));
+  const UINT srcBpp = D3dFormatBytesPerPixel(source.format), bpp = D3dFormatBytesPerPixel(format);
+  D3DLOCKED_RECT locked;
+  if (FAILED(dest->LockRect(&locked, nullptr, 0))) return D3DERR_INVALIDCALL;
+  auto destRow = [&](UINT y) {
+    return static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(dr.top + y) * locked.Pitch + dr.left * bpp;
+  };
+  auto sourceRow = [&](UINT y) { return source.bits + static_cast<size_t>(sr.top + y) * source.pitch + sr.left * srcBpp; };
+  if (colorKey == 0 && IsArgb32(source.format) && IsArgb32(format)) {
+    // Between the two 32-bit formats nothing needs widening: rows are copied straight.
+    const DWORD clear = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;  // transparent black, written
+    for (UINT y = 0; y < h; ++y) {
+      BYTE* out = destRow(y);
+      UINT x = 0;
+      if (y < copyH) {
+        CopyArgbRow(source.format, sourceRow(y), copyW, format, out);
+        x = copyW;
+      }
+      for (; x < w; ++x) std::memcpy(out + 4 * x, &clear, 4);
+    }
+    dest->UnlockRect();
+    return D3D_OK;
+  }
+  std::vector<DWORD> row(w, 0);
+  for (UINT y = 0; y < h; ++y) {
+    if (y < copyH) {
+      ReadArgbRow(source.format, sourceRow(y), copyW, row.data());
+      if (colorKey != 0)
+        for (UINT x = 0; x < copyW; ++x)
+          if (row[x] == colorKey) row[x] = 0;
+    } else if (y == copyH) {
+      std::fill(row.begin(), row.end(), 0);
+    }
+    WriteArgbRow(format, row.data(), w, destRow(y));
+  }
+  dest->UnlockRect();
+  return D3D_OK;
+}
+
 }  // namespace
 
 HRESULT LoadIntoSurface(IDirect3DSurface8* dest, const RECT* destRect, const PixelSource& source, const RECT* srcRect,
@@ -99,6 +146,9 @@ HRESULT LoadIntoSurface(IDirect3DSurface8* dest, const RECT* destRect, const Pix
     dest->UnlockRect();
     return D3D_OK;
   }
+
+  if (!D3dFormatIsCompressed(source.format) && (sameSize || (filter & 0xFF) == D3DX_FILTER_NONE))
+    return CopyRows(dest, dr, source, sr, colorKey, desc.Format);
 
   ArgbPicture picture;
   if (!ReadRegion(source, sr, picture)) return D3DERR_INVALIDCALL;

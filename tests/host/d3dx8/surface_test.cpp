@@ -2,6 +2,7 @@
 // colour keys, mip levels and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -138,6 +139,53 @@ TEST_F(SurfaceTest, UnfilteredCopyOfAPartLeavesTheRestTransparent) {
   const RECT outside{290, 0, 310, 10};
   EXPECT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, picture, nullptr, &outside, D3DX_FILTER_NONE, 0),
             D3DERR_INVALIDCALL);
+}
+
+TEST_F(SurfaceTest, UnscaledCopiesBetweenTheTwo32BitFormats) {
+  // The stored words: an X format's unused byte reads as 0xFF and is written as 0xFF, also where
+  // the rest of a larger destination is made transparent black.
+  struct Case {
+    D3DFORMAT from, to;
+    DWORD copied, rest;
+  };
+  const Case cases[] = {
+      {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 0xFF345678, 0},
+      {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 0xFF345678, 0xFF000000},
+      {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 0xFF345678, 0xFF000000},
+      {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 0x12345678, 0},
+  };
+  auto words = [](IDirect3DSurface8* s, int count) {
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<DWORD> w(static_cast<size_t>(count));
+    std::memcpy(w.data(), lr.pBits, w.size() * 4);
+    s->UnlockRect();
+    return w;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    IDirect3DSurface8* from = Surface(3, 2, c.from);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(from->LockRect(&lr, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 6; ++i) static_cast<DWORD*>(lr.pBits)[i] = 0x12345678;
+    from->UnlockRect();
+    IDirect3DSurface8* to = Surface(4, 2, c.to);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+    EXPECT_EQ(words(to, 8), (std::vector<DWORD>{c.copied, c.copied, c.copied, c.rest, c.copied, c.copied, c.copied,
+                                                 c.rest}));
+  }
+}
+
+TEST_F(SurfaceTest, ADamagedPictureLeavesAFittingSurfaceCleared) {
+  std::vector<BYTE> png = PictureFile("d.png", 40, 30);
+  IDirect3DSurface8* fits = Surface(40, 30, D3DFMT_A8R8G8B8);
+  Fill(fits, [](UINT, UINT) -> DWORD { return 0xFFFFFFFF; });
+  png.resize(png.size() / 2);
+  EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(fits, nullptr, nullptr, png.data(), UINT(png.size()), nullptr,
+                                            D3DX_FILTER_NONE, 0, nullptr),
+            D3DXERR_INVALIDDATA);
+  const ArgbPicture left = Read(fits);
+  EXPECT_EQ(std::count(left.pixels.begin(), left.pixels.end(), 0u), 40 * 30);
 }
 
 TEST_F(SurfaceTest, DefaultFilterShrinksScreenToThumbnail) {

@@ -12,7 +12,6 @@ PathPlanner* ThePathPlanner = nullptr;
 
 namespace {
 
-constexpr int kNone = 255;  // no window cell
 constexpr int kStraightCost = 128;
 constexpr int kDiagonalCost = 181;
 
@@ -22,8 +21,10 @@ int Truncate(double value) { return value > -1000 && value < 1000 ? static_cast<
 }  // namespace
 
 PathPlanner::PathPlanner()
-    : nodes(kWindow * kWindow), visited(kWindow * kWindow), distance(kWindow * kWindow) {
+    : nodes(kSide * kSide), visited(kSide * kSide), blocked(kSide * kSide), distance(kWindow * kWindow),
+      heap(kSide * kSide) {
   std::memset(&grid, 0, sizeof grid);
+  std::fill(blocked.begin(), blocked.end(), 1);
   ThePathPlanner = this;
 }
 
@@ -42,6 +43,7 @@ void PathPlanner::Init() {
       distance[i * kWindow + j] = static_cast<std::int32_t>(std::sqrt(static_cast<double>(i * i + j * j)) * 128.0);
   const Move order[8] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   std::memcpy(moves, order, sizeof moves);
+  for (int m = 0; m < 8; ++m) moveStep[m] = moves[m].dx * kSide + moves[m].dy;
 }
 
 void PathPlanner::CopyWalkGrid() {
@@ -54,121 +56,103 @@ void PathPlanner::SetCell(short x, short y, std::uint8_t value) {
   grid.At(x, y) = value;
 }
 
-int PathPlanner::IsBlocked(int x, int y) const {
-  if (x < 0 || x >= kWalkGridSize || y < 0 || y >= kWalkGridSize) return 1;
-  const std::uint8_t cell = grid.At(x, y);
-  if (cell == kCellBlocked) return 1;
-  if (cell == kCellRestricted && !allowRestricted) return 1;
-  return 0;
+void PathPlanner::SiftUp(int index, HeapEntry entry) {
+  while (index > 0) {
+    const int parent = (index - 1) / 2;
+    if (heap[parent].key <= entry.key) break;
+    heap[index] = heap[parent];
+    nodes[heap[index].cell].heapIndex = static_cast<std::uint16_t>(index);
+    index = parent;
+  }
+  heap[index] = entry;
+  nodes[entry.cell].heapIndex = static_cast<std::uint16_t>(index);
 }
 
-void PathPlanner::Append(int x, int y) {
-  Node& node = At(x, y);
-  node.prevX = static_cast<std::uint8_t>(tailX);
-  node.prevY = static_cast<std::uint8_t>(tailY);
-  node.nextX = node.nextY = kNone;
-  if (tailX == kNone) {
-    headX = x;
-    headY = y;
-  } else {
-    Node& tail = At(tailX, tailY);
-    tail.nextX = static_cast<std::uint8_t>(x);
-    tail.nextY = static_cast<std::uint8_t>(y);
-  }
-  tailX = x;
-  tailY = y;
+void PathPlanner::Open(int cell) {
+  Node& node = nodes[cell];
+  node.open = 1;
+  node.entry = entries++;
+  SiftUp(heapSize++, {(std::uint64_t{node.f} << 32) | node.entry, static_cast<std::uint32_t>(cell)});
 }
 
-void PathPlanner::Unlink(int x, int y) {
-  Node& node = At(x, y);
-  if (node.prevX == kNone) {
-    headX = node.nextX;
-    headY = node.nextY;
-  } else {
-    Node& prev = At(node.prevX, node.prevY);
-    prev.nextX = node.nextX;
-    prev.nextY = node.nextY;
+void PathPlanner::PopFirst() {
+  const HeapEntry last = heap[--heapSize];
+  int index = 0;
+  for (;;) {
+    int child = 2 * index + 1;
+    if (child >= heapSize) break;
+    if (child + 1 < heapSize && heap[child + 1].key < heap[child].key) ++child;
+    if (last.key <= heap[child].key) break;
+    heap[index] = heap[child];
+    nodes[heap[index].cell].heapIndex = static_cast<std::uint16_t>(index);
+    index = child;
   }
-  if (node.nextX == kNone) {
-    tailX = node.prevX;
-    tailY = node.prevY;
-  } else {
-    Node& next = At(node.nextX, node.nextY);
-    next.prevX = node.prevX;
-    next.prevY = node.prevY;
+  if (heapSize > 0) {
+    heap[index] = last;
+    nodes[last.cell].heapIndex = static_cast<std::uint16_t>(index);
   }
-  node.prevX = node.prevY = node.nextX = node.nextY = kNone;
 }
 
-int PathPlanner::Search(int sx, int sy, int gx, int gy) {
+int PathPlanner::Search(int start, int goal) {
+  // The border stays blocked from construction; the grid's cells are taken as this request sees them.
+  const std::uint8_t restricted = allowRestricted ? 0 : 1;
+  for (int x = 0; x < kWalkGridSize; ++x) {
+    const std::uint8_t* row = &grid.cells[x * kWalkGridSize];
+    std::uint8_t* to = &blocked[(x + 1) * kSide + 1];
+    for (int y = 0; y < kWalkGridSize; ++y)
+      to[y] = static_cast<std::uint8_t>((row[y] == kCellBlocked) | ((row[y] == kCellRestricted) & restricted));
+  }
   std::memset(visited.data(), 0, visited.size());
-  headX = headY = tailX = tailY = kNone;
-  Node& start = At(sx, sy);
-  start.g = 0;
-  start.f = static_cast<std::uint32_t>(Distance(std::abs(gx - sx), std::abs(gy - sy)));
-  start.parentX = start.parentY = kNone;
-  start.open = 1;
-  visited[sx * kWindow + sy] = 1;
-  Append(sx, sy);
+  heapSize = 0;
+  entries = 0;
+  const int gx = goal / kSide, gy = goal % kSide;
+  Node& first = nodes[start];
+  first.g = 0;
+  first.f = static_cast<std::uint32_t>(Distance(std::abs(gx - start / kSide), std::abs(gy - start % kSide)));
+  first.parent = kNoCell;
+  visited[start] = 1;
+  Open(start);
 
-  while (headX != kNone) {
-    // The least f; among equal f the node nearest the head, which entered the list first.
-    int bestX = headX, bestY = headY;
-    std::uint32_t bestF = At(bestX, bestY).f;
-    for (int x = At(bestX, bestY).nextX, y = At(bestX, bestY).nextY; x != kNone;) {
-      const Node& node = At(x, y);
-      if (node.f < bestF) {
-        bestF = node.f;
-        bestX = x;
-        bestY = y;
-      }
-      const int nx = node.nextX, ny = node.nextY;
-      x = nx;
-      y = ny;
-    }
-    if (bestX == gx && bestY == gy) return 1;
-    Unlink(bestX, bestY);
-    Node& current = At(bestX, bestY);
+  while (heapSize > 0) {
+    // The least f; among equal f the node that entered the open list first.
+    const int best = static_cast<int>(heap[0].cell);
+    if (best == goal) return 1;
+    PopFirst();
+    Node& current = nodes[best];
     current.open = 0;
     const std::uint32_t g = current.g;
+    const int bx = best / kSide, by = best % kSide;
 
     for (int m = 0; m < moveCount; ++m) {
-      const int nx = bestX + moves[m].dx, ny = bestY + moves[m].dy;
-      if (nx < 0 || nx >= kWindow || ny < 0 || ny >= kWindow) continue;
-      if (IsBlocked(nx - offsetX, ny - offsetY)) continue;
-      if (nx == sx && ny == sy) continue;
+      const int cell = best + moveStep[m];
+      if (blocked[cell] || cell == start) continue;
       // Diagonal steps pass between two blocked cells that meet at a corner.
       const std::uint32_t cost = g + (m < 4 ? kStraightCost : kDiagonalCost);
-      Node& neighbour = At(nx, ny);
-      const bool wasVisited = visited[nx * kWindow + ny] != 0;
+      Node& neighbour = nodes[cell];
+      const bool wasVisited = visited[cell] != 0;
       if (wasVisited && neighbour.g <= cost) continue;
-      visited[nx * kWindow + ny] = 1;
-      neighbour.parentX = static_cast<std::uint8_t>(bestX);
-      neighbour.parentY = static_cast<std::uint8_t>(bestY);
+      visited[cell] = 1;
+      neighbour.parent = static_cast<std::uint16_t>(best);
       neighbour.g = cost;
-      neighbour.f = cost + static_cast<std::uint32_t>(Distance(std::abs(nx - gx), std::abs(ny - gy)));
-      if (!wasVisited || !neighbour.open) {
-        neighbour.open = 1;
-        Append(nx, ny);
-      }
+      neighbour.f = cost + static_cast<std::uint32_t>(Distance(std::abs(bx + moves[m].dx - gx), std::abs(by + moves[m].dy - gy)));
+      const HeapEntry entry{(std::uint64_t{neighbour.f} << 32) | neighbour.entry, static_cast<std::uint32_t>(cell)};
+      if (!wasVisited || !neighbour.open)
+        Open(cell);
+      else  // still open, with a smaller f
+        SiftUp(neighbour.heapIndex, entry);
     }
   }
   return kPathUnreachable;
 }
 
-int PathPlanner::Extract(int sx, int sy, int gx, int gy, double startX, double startY, double heading,
-                         PathPoint* out) {
+int PathPlanner::Extract(int start, int goal, double startX, double startY, double heading, PathPoint* out) {
   int n = 0;
-  int x = gx, y = gy;
-  while (!(x == sx && y == sy)) {
+  for (int cell = goal; cell != start; cell = nodes[cell].parent) {
     if (n + 1 >= kPathPointRoom) return kPathTooLong;
-    out[n].x = x - offsetX + 0.5;
-    out[n].y = y - offsetY + 0.5;
+    out[n].x = cell / kSide - 1 + 0.5;
+    out[n].y = cell % kSide - 1 + 0.5;
     out[n].heading = -1;
     ++n;
-    const Node& node = At(x, y);
-    x = node.parentX;
-    y = node.parentY;
   }
   out[n].x = startX;
   out[n].y = startY;
@@ -183,17 +167,12 @@ std::int32_t PathPlanner::FindPath(double startX, double startY, double goalX, d
   const int gx = Truncate(goalX), gy = Truncate(goalY);
   if (IsBlocked(gx, gy)) return kPathNone;
   if (IsBlocked(sx, sy)) return kPathNone;
-
-  const int spanX = std::abs(gx - sx), spanY = std::abs(gy - sy);
-  if (spanX > 128 || spanY > 128) return kPathTooFar;
-  offsetX = 96 - (std::min(sx, gx) + spanX / 2);
-  offsetY = 96 - (std::min(sy, gy) + spanY / 2);
-
-  const int wsx = sx + offsetX, wsy = sy + offsetY;
-  const int wgx = gx + offsetX, wgy = gy + offsetY;
-  const int found = Search(wsx, wsy, wgx, wgy);
+  // Both lie on the grid, so they are never more than 128 cells apart and the search window
+  // around them holds the whole grid.
+  const int start = (sx + 1) * kSide + sy + 1, goal = (gx + 1) * kSide + gy + 1;
+  const int found = Search(start, goal);
   if (found <= 0) return found;
-  const int n = Extract(wsx, wsy, wgx, wgy, startX, startY, heading, out);
+  const int n = Extract(start, goal, startX, startY, heading, out);
   if (n <= 0) return n;
   return SmoothPath(out, n, startX, startY, heading);
 }

@@ -60,7 +60,14 @@ class PathPlanner {
   void CopyWalkGrid();
   // Cells outside 0..63 are ignored.
   void SetCell(short x, short y, std::uint8_t value);
-  int IsBlocked(int x, int y) const;
+  int IsBlocked(int x, int y) const {
+    if (x < 0 || x >= kWalkGridSize || y < 0 || y >= kWalkGridSize) return 1;
+    return CellBlocks(grid.At(x, y));
+  }
+  // Whether a cell holding this value blocks the current request.
+  int CellBlocks(std::uint8_t cell) const {
+    return cell == kCellBlocked || (cell == kCellRestricted && !allowRestricted) ? 1 : 0;
+  }
 
   // Start and goal are cells given as numbers (fractions are kept in the start record); out has room
   // for kPathPointRoom records. Returns the number of points written, goal first, or a code of 0 or
@@ -85,36 +92,49 @@ class PathPlanner {
   std::int32_t allowRestricted = 0;
 
  private:
-  // A search node; window cells are stored as byte pairs, (255, 255) for none.
+  // The search runs on the grid with a border of blocked cells (kSide x kSide cells, cell
+  // (x, y) at (x + 1) * kSide + y + 1): the window always holds the whole grid and a cell more
+  // on every side, and the cells beyond the grid are blocked, so no step ever reaches further.
+  static constexpr int kSide = kWalkGridSize + 2;
+  static constexpr std::uint16_t kNoCell = 0xFFFF;
+
+  // A search node. The open list is a binary heap ordered by f and then by the order of entering
+  // the list, which is the linked list's order of the tie rule: a node whose f drops while open
+  // keeps its entry number, as it would keep its place in the list.
   struct Node {
     std::uint32_t g : 24;
     std::uint32_t open : 1;
     std::uint32_t f : 24;
-    std::uint8_t parentX, parentY;
-    std::uint8_t prevX, prevY;
-    std::uint8_t nextX, nextY;
+    std::uint16_t parent;  // kNoCell for none
+    std::uint16_t heapIndex;
+    std::uint32_t entry;
+  };
+  struct HeapEntry {
+    std::uint64_t key;  // f above the entry number
+    std::uint32_t cell;
   };
   struct Move {
     int dx;
     int dy;
   };
 
-  Node& At(int x, int y) { return nodes[x * kWindow + y]; }
   int Distance(int dx, int dy) const { return distance[dx * kWindow + dy]; }
-  void Append(int x, int y);
-  void Unlink(int x, int y);
-  // Runs the search in window cells; 1 when the goal was taken from the open list, else a code.
-  int Search(int sx, int sy, int gx, int gy);
-  int Extract(int sx, int sy, int gx, int gy, double startX, double startY, double heading, PathPoint* out);
+  void Open(int cell);
+  void SiftUp(int index, HeapEntry entry);
+  void PopFirst();
+  // Runs the search between bordered cells; 1 when the goal was taken from the open list, else a code.
+  int Search(int start, int goal);
+  int Extract(int start, int goal, double startX, double startY, double heading, PathPoint* out);
 
   std::vector<Node> nodes;
   std::vector<std::uint8_t> visited;
+  std::vector<std::uint8_t> blocked;  // the request's view of the bordered grid
   std::vector<std::int32_t> distance;
+  std::vector<HeapEntry> heap;
+  int heapSize = 0;
+  std::uint32_t entries = 0;
+  int moveStep[8] = {};  // the moves between bordered cells
   Move moves[8] = {};
-  int offsetX = 0;
-  int offsetY = 0;
-  int headX = 255, headY = 255;
-  int tailX = 255, tailY = 255;
 };
 
 extern PathPlanner* ThePathPlanner;

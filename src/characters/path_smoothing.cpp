@@ -92,16 +92,31 @@ void PathPlanner::PointOnCurve(const Curve& curve, double s, PathPoint* point) c
 }
 
 bool PathPlanner::IsCurveClear(const Curve& curve) const {
+  // The samples of PointOnCurve, without the headings it also works out: the straight piece's
+  // direction is the same for all of its samples.
   const double half = clearance / 2;
   const double length = curve.Length();
+  const CurvePiece& arc = curve.arc;
+  const CurvePiece& straight = curve.straight;
+  const double r = curveRadius;
+  const double dirX = std::cos(straight.angle), dirY = std::sin(straight.angle);
   for (double s = 0; s < length; s += samplingStep) {
-    PathPoint p;
-    PointOnCurve(curve, s, &p);
-    const int x0 = Truncate(p.x - half), x1 = Truncate(p.x + half);
-    const int y0 = Truncate(p.y - half), y1 = Truncate(p.y + half);
+    double px, py;
+    if (s <= arc.length) {
+      const double angle = arc.clockwise ? arc.angle - s / r : arc.angle + s / r;
+      px = arc.centreX + r * std::cos(angle);
+      py = arc.centreY + r * std::sin(angle);
+    } else {
+      const double u = s - arc.length;
+      px = straight.startX + u * dirX;
+      py = straight.startY + u * dirY;
+    }
+    const int x0 = Truncate(px - half), x1 = Truncate(px + half);
+    const int y0 = Truncate(py - half), y1 = Truncate(py + half);
     if (x0 < 0 || y0 < 0 || x1 >= kWalkGridSize || y1 >= kWalkGridSize) return false;
-    if (IsBlocked(Truncate(p.x), Truncate(p.y)) || IsBlocked(x1, y1) || IsBlocked(x0, y1) || IsBlocked(x1, y0) ||
-        IsBlocked(x0, y0))
+    // The point's own cell lies between the corners', so all five are on the grid.
+    if (CellBlocks(grid.At(Truncate(px), Truncate(py))) || CellBlocks(grid.At(x1, y1)) || CellBlocks(grid.At(x0, y1)) ||
+        CellBlocks(grid.At(x1, y0)) || CellBlocks(grid.At(x0, y0)))
       return false;
   }
   return true;

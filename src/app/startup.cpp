@@ -12,6 +12,7 @@
 #include "host/win32/file_mapping.h"
 #include "host/win32/memory_status.h"
 #include "menus/pause_menu.h"
+#include "platform/random.h"
 #include "platform/resource_cache.h"
 #include "platform/sound_system.h"
 #include "scene/caption_overrides.h"
@@ -82,7 +83,7 @@ int AppStartUp(IDirect3DDevice8*, const char*) {
   TheEventQueue->AddEvent("fade", "in");
 
   PostMessageA(MainWindow, WM_SETCURSOR, 0, 0);  // the window hides the system cursor at once
-  std::srand(GetTickCount());
+  SeedRandom(GetTickCount());
   ClipCursorToGame();
   return 1;
 }

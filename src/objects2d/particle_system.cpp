@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/device.h"
@@ -10,6 +9,7 @@
 #include "host/d3dx8/d3dx8.h"
 #include "host/granny/camera.h"
 #include "platform/copy_text.h"
+#include "platform/random.h"
 #include "platform/resource_cache.h"
 #include "platform/text_file.h"
 #include "scene/location.h"
@@ -26,9 +26,6 @@ constexpr UINT kVertexBytes = sizeof(ParticleVertex);
 constexpr float kPi = 3.14159265358979f;
 static_assert(sizeof(ParticleVertex) == 16);
 static_assert(kParticleFvf == 0x42 && kParticleUsage == 0x258);
-
-// The game's random numbers run from 0 to 32767 whatever the C library's range.
-int Random() { return std::rand() % 32768; }
 
 // A whole-unit offset from -radius to radius - 1.
 float Spread(std::int16_t radius) { return static_cast<float>(-radius + Random() % (2 * radius)); }

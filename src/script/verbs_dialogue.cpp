@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dialogue/dialogue.h"
+#include "platform/random.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
@@ -26,7 +27,7 @@ TalkCode ReadCode(const char* code, bool lettersOnly) {
   TalkCode out;
   const std::size_t length = std::strlen(code);
   if (!lettersOnly && strcasecmp(code, "rand") == 0) {
-    out.conversation = std::rand() % 6;
+    out.conversation = Random() % 6;
   } else if (std::isalpha(static_cast<unsigned char>(code[0]))) {
     auto counts = [&](std::size_t i) {
       return length > i && (!lettersOnly || std::isalpha(static_cast<unsigned char>(code[i])));

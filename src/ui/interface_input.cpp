@@ -6,6 +6,7 @@
 #include "dialogue/dialogue.h"
 #include "menus/pause_menu.h"
 #include "platform/names.h"
+#include "platform/random.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
@@ -214,7 +215,7 @@ void Interface::PlayRefusal(const char* verb, SceneObject* item) {
     // A generic line of the speaking character: conversation letters a to g for "use", h to n
     // for anything else, from the hosted dialogue "gamegen<character>".
     const bool use = strcasecmp(verb, "use") == 0;
-    const char letter = static_cast<char>((use ? 'a' : 'h') + std::rand() % 7);
+    const char letter = static_cast<char>((use ? 'a' : 'h') + Random() % 7);
     const char* who = "dk";
     if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {
       if (ContainsNoCase(player->name, "gorvin"))

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "conversation_fixture.h"
+#include "platform/random.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
@@ -52,6 +53,25 @@ TEST_F(ConversationTest, TalkCodes) {
     if (c.started && c.topic == kNoId) {
       EXPECT_TRUE(d->choiceBoxOpen) << what;
     }
+    TheEventQueue->ClearEvents();
+  }
+}
+
+TEST_F(ConversationTest, TalkRandDrawsTheConversationFromTheGamesGenerator) {
+  std::vector<DialogueRow> rows;
+  for (const char* c : {"a", "b", "c", "d", "e", "f"}) {
+    rows.push_back({c, "a", "a", "dk", std::string("Topic of ") + c});
+    rows.push_back({c, "1", "a", "dk", std::string("Opening of ") + c});
+  }
+  for (std::uint32_t seed : {1u, 2u, 77u}) {
+    SeedRandom(seed);
+    const int expected = Random() % 6;
+    SeedRandom(seed);
+    Dialogue* d = LoadSceneDialogue("shop", rows);
+    TheEventQueue->AddEvent("talk", "rand");
+    TheEventQueue->Update(0.01f);
+    ASSERT_TRUE(d->active) << seed;
+    EXPECT_EQ(d->conversation->id, expected) << seed;
     TheEventQueue->ClearEvents();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "objects2d/particle_system.h"
+#include "platform/random.h"
 #include "platform/sound_system.h"
 #include "support/data_files.h"
 #include "support/sound_loopback.h"
@@ -61,7 +62,7 @@ TEST(ParticleEmissionTest, DensityEveryIntervalAtMostOncePerFrameUpToTheLimit) {
 }
 
 TEST(ParticleEmissionTest, EmittersLaunchUpwardInAConeFromNearTheirPosition) {
-  std::srand(7);
+  SeedRandom(7);
   auto system = ShownSystem();
   system->position[0] = 100, system->position[1] = 20, system->position[2] = -50;
   system->velocity[0] = 10, system->velocity[1] = 50, system->velocity[2] = 30;
@@ -167,7 +168,7 @@ TEST(ParticleMotionTest, FloorHitsBounceUntilMaxBouncesAndLifespanEndsFlights) {
 }
 
 TEST(ParticleMotionTest, ScatterParticlesRestNextToThePositionForTheLifespan) {
-  std::srand(3);
+  SeedRandom(3);
   auto system = ShownSystem();
   system->kind = kParticleScatter;
   system->position[0] = 10, system->position[1] = 20, system->position[2] = 30;

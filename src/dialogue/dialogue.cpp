@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "models/animated_model.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
 #include "platform/sound_system.h"
@@ -111,7 +112,7 @@ void Dialogue::PlayLine() {
   if (!line) return;
   SetSpeakerColours(line->speaker, linesPlayed < 2);
   SceneObject* speaker = SpeakerModel(line);
-  // Characters: the speaker's model starts its talk animation here once it is an animated model.
+  if (AnimatedModel* model = AsAnimatedModel(speaker)) model->StartTalking();
   PlayVoice();
   if (voicePlaying) {
     captionTimer = 0;
@@ -149,7 +150,7 @@ void Dialogue::PlayVoice() {
 void Dialogue::EndLine() {
   if (!line || !topic) return;
   SceneObject* speaker = SpeakerModel(line);
-  // Characters: the speaker's model stops its talk animation here once it is an animated model.
+  if (AnimatedModel* model = AsAnimatedModel(speaker)) model->StopTalking();
   if (voicePath[0] && TheSoundSystem) TheSoundSystem->Stop(voicePath);
   voicePlaying = 0;
 

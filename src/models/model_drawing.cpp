@@ -4,6 +4,7 @@
 
 #include "app/device.h"
 #include "host/d3dx8/d3dx8.h"
+#include "models/model_object.h"
 #include "models/model_resource.h"
 #include "platform/names.h"
 #include "scene/location.h"
@@ -51,8 +52,8 @@ void ModelResource::PoseInstance(ModelInstanceRecord& instance, granny_local_pos
 }
 
 void ModelResource::Animate(SceneObject* owner, float dt, const D3DMATRIX& world) {
-  (void)owner;
   clock += dt;
+  AdvanceMorph(owner, dt);
   for (std::int32_t i = 0; i < instanceCount; ++i) PoseInstance(instances[i], localPose, &world.m[0][0]);
 
   for (auto& attachment : attachments) {
@@ -79,10 +80,12 @@ void ModelResource::Animate(SceneObject* owner, float dt, const D3DMATRIX& world
     }
   }
 
+  TestAnimationEnds(owner);
   for (std::int32_t i = 0; i < instanceCount; ++i) GrannyFreeCompletedModelControls(instances[i].instance);
+  if (flipbookRunning) StepFlipbook(owner, dt);
 }
 
-void ModelResource::Draw(SceneObject* owner, int asShadow, const char* textureOverride) {
+void ModelResource::Draw(ModelObject* owner, int asShadow) {
   IDirect3DDevice8* device = TheDevice;
   if (!device || !TheCurrentScene) return;  // the camera belongs to the current scene
   const SceneCamera& camera = TheCurrentScene->camera;
@@ -100,7 +103,7 @@ void ModelResource::Draw(SceneObject* owner, int asShadow, const char* textureOv
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
 
   currentAttachment = nullptr;
-  for (std::int32_t i = 0; i < instanceCount; ++i) DrawInstance(device, instances[i], owner, textureOverride);
+  for (std::int32_t i = 0; i < instanceCount; ++i) DrawInstance(device, instances[i], owner);
   if (!asShadow) {
     for (auto& attachment : attachments) {
       currentAttachment = attachment.get();
@@ -112,7 +115,7 @@ void ModelResource::Draw(SceneObject* owner, int asShadow, const char* textureOv
 
 // Items in the inventory bar are drawn flat in window units. The bar's own ambient colour takes
 // over from the scene camera's once the inventory exists.
-void ModelResource::DrawInInventory(SceneObject* owner) {
+void ModelResource::DrawInInventory(ModelObject* owner) {
   IDirect3DDevice8* device = TheDevice;
   if (!device) return;
   device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -135,8 +138,7 @@ void ModelResource::DrawInInventory(SceneObject* owner) {
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
-IDirect3DTexture8* ModelResource::GroupTexture(ModelTexture* materialTexture, SceneObject* owner,
-                                               const char* textureOverride) {
+IDirect3DTexture8* ModelResource::GroupTexture(ModelTexture* materialTexture, ModelObject* owner) {
   ModelTexture* chosen = nullptr;
   if (flipbookRunning && flipbookChannel.flipbook && materialTexture && materialTexture->texture &&
       ContainsNoCase(materialTexture->fileName, flipbookChannel.flipbook->replacedTexture)) {
@@ -145,13 +147,12 @@ IDirect3DTexture8* ModelResource::GroupTexture(ModelTexture* materialTexture, Sc
     chosen = FindTexture(frame);
   }
   // An override replaces the frame too, found or not; what is not found falls back to the material.
-  if (owner && textureOverride && textureOverride[0]) chosen = FindTexture(textureOverride);
+  if (owner && owner->textureOverride[0]) chosen = FindTexture(owner->textureOverride);
   if (!chosen) chosen = materialTexture;
   return chosen ? chosen->texture : nullptr;
 }
 
-void ModelResource::DrawInstance(IDirect3DDevice8* device, ModelInstanceRecord& instance, SceneObject* owner,
-                                 const char* textureOverride) {
+void ModelResource::DrawInstance(IDirect3DDevice8* device, ModelInstanceRecord& instance, ModelObject* owner) {
   if (!device || !instance.worldPose) return;
   device->SetVertexShader(vertexFormat);
   granny_matrix_4x4* matrices = GrannyGetWorldPoseComposite4x4Array(instance.worldPose);
@@ -197,7 +198,7 @@ void ModelResource::DrawInstance(IDirect3DDevice8* device, ModelInstanceRecord& 
     for (int g = 0; g < groups && group; ++g) {
       const granny_tri_material_group& tri = group[g];
       if (tri.MaterialIndex >= 0 && tri.MaterialIndex < mesh.materialCount)
-        if (IDirect3DTexture8* texture = GroupTexture(mesh.materialTextures[tri.MaterialIndex], owner, textureOverride))
+        if (IDirect3DTexture8* texture = GroupTexture(mesh.materialTextures[tri.MaterialIndex], owner))
           device->SetTexture(0, texture);
       device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(n), 3u * static_cast<UINT>(tri.TriFirst),
                                    static_cast<UINT>(tri.TriCount));

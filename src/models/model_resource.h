@@ -11,6 +11,7 @@
 #include "host/d3d8/d3d8.h"
 #include "host/granny/granny.h"
 
+class ModelObject;
 class SceneObject;
 
 // A texture of the model file: its file name as the file stores it (the text lives in the file's
@@ -90,14 +91,15 @@ class ModelResource {
   virtual void ReleaseDynamicBuffers();
   virtual void CreateDynamicBuffers();
 
-  // The per-frame update: clock, pose of every instance and attachment, completed controls.
+  // The per-frame update: clock, morph sequence, pose of every instance and attachment, the end
+  // tests of the channels (notices go to the owner when it is an animated model), completed
+  // controls and the flip-book.
   void Animate(SceneObject* owner, float dt, const D3DMATRIX& world);
   // Draws over everything drawn before (the depth buffer is cleared) through the current scene's
-  // camera. The texture override, when not empty, replaces every material texture it names.
-  void Draw(SceneObject* owner, int asShadow, const char* textureOverride = nullptr);
-  void DrawInInventory(SceneObject* owner);
-  void DrawInstance(IDirect3DDevice8* device, ModelInstanceRecord& instance, SceneObject* owner,
-                    const char* textureOverride = nullptr);
+  // camera. The owner's texture override, when not empty, replaces every material texture.
+  void Draw(ModelObject* owner, int asShadow);
+  void DrawInInventory(ModelObject* owner);
+  void DrawInstance(IDirect3DDevice8* device, ModelInstanceRecord& instance, ModelObject* owner);
   // x, y: window pixels from the top left; tested against the bone boxes through the scene camera.
   int HitTest(std::int16_t x, std::int16_t y);
 
@@ -106,6 +108,27 @@ class ModelResource {
   // Without a name every attachment goes.
   void Detach(const char* name);
   void FreeAttachment(AttachmentRecord* record);
+
+  // Animations by name: a companion file "<stem><name>.gr2", else the flip-book description
+  // "<stem><name>.txt". Records stay until the resource goes.
+  int HasAnimation(const char* name);
+  int LoadAnimation(const char* name);
+  // Loops: 0 plays forever, n plays n times (truncated). The main channel reports `reportedName`
+  // at its end when one is given, else the animation's own name.
+  int PlayMain(const char* name, const char* reportedName, double loops);
+  int PlayLayer(const char* name, double loops);
+  // Only animations loaded already; a blink does not load its file in the middle of a frame.
+  void PlayOverlay(const char* name, std::int16_t loops);
+  int StartTalk();
+  void StopTalk();
+  int IsTalking() const;
+  int OverlayBusy() const;
+  // Morph sequences step one frame per `step` seconds from `first` and hold at `last`; run back
+  // they end at `first`. The owner hears of both.
+  void StartMorph(std::int16_t first, std::int16_t last, float step);
+  int ReverseMorph();
+  int StepMorph();
+  void StepFlipbook(SceneObject* owner, float dt);
 
   char path[256] = "";
   std::uint32_t vertexFormat = 0x112;  // XYZ, NORMAL, TEX1
@@ -141,11 +164,19 @@ class ModelResource {
   std::int16_t flipbookKind = 0;
   std::int16_t flipbookLoopsWanted = 0;
   std::int16_t flipbookLoopsDone = 0;
+  std::int16_t morphSequenceFrame = 0;  // the frame every mesh shows while a sequence runs
 
  private:
+  AnimationRecord* FindAnimation(const char* name);
+  AnimationRecord* FindOrLoadAnimation(const char* name);
+  void PlayOnChannel(AnimationRecord& channel, AnimationRecord& record, double loops);
+  void StartFlipbook(const AnimationRecord& record, std::int16_t kind, std::int16_t loops);
+  void SetMorphFrames(std::int16_t frame);
+  void AdvanceMorph(SceneObject* owner, float dt);
+  void TestAnimationEnds(SceneObject* owner);
   void FreeInstances(ModelInstanceRecord* instances, std::int32_t count);
   // The texture a triangle group draws with, or none to leave the stage as it is.
-  IDirect3DTexture8* GroupTexture(ModelTexture* materialTexture, SceneObject* owner, const char* textureOverride);
+  IDirect3DTexture8* GroupTexture(ModelTexture* materialTexture, ModelObject* owner);
   // Samples and poses one instance into `pose` under the offset matrix.
   void PoseInstance(ModelInstanceRecord& instance, granny_local_pose* pose, const float* offset);
 };

@@ -45,6 +45,8 @@ class ChunkReader {
  public:
   bool Open(std::FILE* file, std::uint32_t tag);
   bool Next();
+  // The stored field count, for layers whose last fields are a list as long as the count says.
+  std::int16_t count() const { return count_; }
 
  private:
   std::int16_t count_ = 0;

@@ -7,6 +7,8 @@
 
 #include "host/d3d8/d3d8_testing.h"
 #include "model_stage.h"
+#include "models/model_object.h"
+#include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene_object.h"
 
@@ -23,6 +25,7 @@ class ModelDrawingTest : public ::testing::Test {
     stage_.Write("hero_walk.gr2", gltf::FigureAnimation("walk", 1.0f, true));
     ASSERT_EQ(model_.Load("hero_model.gr2"), 1);
     owner_.lighting = 0;  // texture colours as they are
+    owner_.material.Ambient = {1, 1, 1, 1};  // and where lighting is forced on
     SetWorld(0, 0, 0);
   }
   void TearDown() override {
@@ -50,13 +53,13 @@ class ModelDrawingTest : public ::testing::Test {
     const auto [x, y] = stage_.Pixel(world);
     return frame[static_cast<size_t>(y) * 800 + x];
   }
-  std::vector<std::uint32_t> Draw(int asShadow = 0, const char* override = nullptr) {
-    return stage_.Frame([&] { model_.Draw(&owner_, asShadow, override); });
+  std::vector<std::uint32_t> Draw(int asShadow = 0) {
+    return stage_.Frame([&] { model_.Draw(&owner_, asShadow); });
   }
 
   ModelStage stage_;
   ModelResource model_;
-  SceneObject owner_;
+  ModelObject owner_;
   granny_file* animation_ = nullptr;
 };
 
@@ -197,16 +200,18 @@ TEST_F(ModelDrawingTest, FlipBookFramesAndOverridesChooseTheGroupTexture) {
     model.flipbookRunning = c.running;
     model.flipbookChannel.flipbook = &blink;
     model.flipbookFrame = c.frame;
-    auto frame = stage_.Frame([&] { model.Draw(&owner_, 0, c.override); });
+    CopyText(owner_.textureOverride, c.override);
+    auto frame = stage_.Frame([&] { model.Draw(&owner_, 0); });
     EXPECT_TRUE(Near(At(frame, head), c.rgb[0], c.rgb[1], c.rgb[2])) << c.what << " " << std::hex << At(frame, head);
   }
   // Frames replace only the texture they name; without an owner there is no override.
   std::strcpy(blink.replacedTexture, "hair");
   model.flipbookFrame = 0;
+  owner_.textureOverride[0] = '\0';
   auto frame = stage_.Frame([&] { model.Draw(&owner_, 0); });
   EXPECT_TRUE(Near(At(frame, head), kSkin[0], kSkin[1], kSkin[2]));
   model.flipbookRunning = 0;
-  frame = stage_.Frame([&] { model.Draw(nullptr, 0, "jellyskin2"); });
+  frame = stage_.Frame([&] { model.Draw(nullptr, 0); });
   EXPECT_TRUE(Near(At(frame, head), kSkin[0], kSkin[1], kSkin[2])) << std::hex << At(frame, head);
   model.flipbookChannel.flipbook = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "app/device.h"
 #include "host/d3d8/d3d8_testing.h"
 #include "model_stage.h"
+#include "models/model_object.h"
 #include "platform/resource_cache.h"
 #include "scene/scene_object.h"
 
@@ -239,7 +240,7 @@ TEST_F(ModelLoadingTest, DeviceResetReleaseAndRestoreAreSafeToRepeat) {
   for (int i = 0; i < 4; ++i) EXPECT_NE(model.dynamicBuffers[i], nullptr);
 
   // And it still draws.
-  SceneObject owner;
+  ModelObject owner;
   owner.lighting = 0;
   D3DMATRIX world{};
   world._11 = world._22 = world._33 = world._44 = 1;
@@ -270,7 +271,7 @@ TEST_F(ModelLoadingTest, MissingOrDamagedFilesLeaveAnEmptyResource) {
     EXPECT_EQ(model.textureCount, 0);
     EXPECT_EQ(model.dynamicBufferCount, 0);
     // Such a resource poses, draws and picks nothing, and its reset hooks do nothing.
-    SceneObject owner;
+    ModelObject owner;
     model.Animate(&owner, 0.1f, owner.worldMatrix);
     d3d8test::ResetDrawCallCount(stage_.device());
     stage_.Frame([&] { model.Draw(&owner, 0); });

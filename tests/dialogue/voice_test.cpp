@@ -3,6 +3,9 @@
 #include <string>
 
 #include "conversation_fixture.h"
+#include "gltf/gltf_builder.h"
+#include "models/animated_model.h"
+#include "platform/resource_cache.h"
 #include "platform/sound_system.h"
 #include "support/sound_loopback.h"
 #include "support/wave_files.h"
@@ -31,6 +34,31 @@ TEST_F(ConversationTest, VoiceFileNames) {
     EXPECT_EQ(d->voicePath, c.voice);
     EXPECT_EQ(d->voicePlaying, 0) << "no file yet: " << c.voice;
   }
+}
+
+TEST_F(ConversationTest, TheSpeakersModelTalksWhileItsLineIsSpoken) {
+  gltf::WriteFile("dk_model.gr2", gltf::WriteGlb(gltf::SkinnedFigure()));
+  for (const char* animation : {"idle1", "idlet1", "talk"})
+    gltf::WriteFile(std::string("dk_") + animation + ".gr2", gltf::WriteGlb(gltf::FigureAnimation(animation)));
+  ResourceCache cache;
+  Dialogue* d = LoadSceneDialogue("beach", {{"a", "a", "a", "dk", "Said by the hero"}, {"a", "a", "b", "gorvin", "Not"}});
+  auto* hero = new AnimatedModel;
+  hero->typeTag = kTagNpc;
+  hero->SetName("dk_model.gr2");
+  hero->Init();
+  hero->SetActive(1);
+  scene_->objects->objects.push_back(hero);
+  ++scene_->objects->count;
+
+  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
+  EXPECT_EQ(hero->IsTalking(), 1);
+  EXPECT_STREQ(hero->GetCurrentAnimation(), "idlet1");
+  Frame(*d, 2.1f);  // the caption time of a silent line
+  ASSERT_NE(d->line, nullptr);
+  EXPECT_EQ(d->line->id, 1);
+  EXPECT_EQ(hero->IsTalking(), 0);
+  EXPECT_STREQ(hero->GetCurrentAnimation(), "idle1");
+  scene_->objects->DeleteAll();  // before the cache that holds its model
 }
 
 TEST_F(ConversationTest, AVoicedLineLastsAsLongAsItsVoice) {

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "app/window.h"
+#include "menus/menu_drawing.h"
 #include "objects2d/object2d.h"
 #include "platform/copy_text.h"
 #include "platform/sound_system.h"
@@ -26,8 +27,8 @@ constexpr const char* kClickSound = "sounds\\click.wav";
 constexpr const char* kFirstCodeWord = "zebuloth";
 constexpr const char* kSecondCodeWord = "duveruri";
 
-constexpr float kPanelX = 218;
-constexpr float kPanelY = 146;
+constexpr int kPanelX = 218;
+constexpr int kPanelY = 146;
 constexpr std::uint32_t kTextColour = 0xFFFFFFFF;
 constexpr std::uint32_t kHoverColour = 0xFFF5FF82;
 constexpr std::uint32_t kDimmedColour = 0xFF808080;
@@ -44,52 +45,6 @@ constexpr int kPromptTextLimit = 225;
 constexpr int kDescriptionLimit = 200;
 constexpr int kTypedMax = 31;
 
-// A menu picture: visible, active and blended when its file loads, else none.
-Object2D* LoadPicture(const char* file) {
-  Object2D* picture = new Object2D;
-  if (!picture->SetName(file)) {
-    delete picture;
-    return nullptr;
-  }
-  picture->visible = 1;
-  picture->active = 1;
-  picture->alphaBlend = 1;
-  return picture;
-}
-
-void DrawPicture(Object2D* picture, float x, float y) {
-  if (!picture) return;
-  picture->position[0] = x;
-  picture->position[1] = y;
-  picture->Render();
-}
-
-void PlaySound(const char* name) {
-  if (TheSoundSystem) TheSoundSystem->Play(name, 0, -1, nullptr);
-}
-
-void Measure(std::int16_t font, const char* text, SIZE* out) {
-  if (TheInterface) {
-    TheInterface->MeasureText(font, text, out);
-  } else {
-    *out = {0, 0};
-  }
-}
-
-void Text(std::int16_t font, int x, int y, std::uint32_t colour, const char* text) {
-  if (TheInterface) {
-    TheInterface->DrawText(font, static_cast<float>(x), static_cast<float>(y), colour, text, kTextOutline);
-  }
-}
-
-void FetchText(const char* key, char* out) {
-  if (TheInterface) TheInterface->GetText(key, out);
-}
-
-bool Inside(int x, int y, int left, int top, SIZE size) {
-  return x >= left && x <= left + size.cx && y >= top && y <= top + size.cy;
-}
-
 void QueueEvent(const char* verb, const char* word = nullptr) {
   if (TheEventQueue) TheEventQueue->AddEvent(verb, word);
 }
@@ -102,8 +57,8 @@ void ClearEvents() {
 
 PauseMenu::PauseMenu() {
   ThePauseMenu = this;
-  panel = LoadPicture(kPanelFile);
-  promptBox = LoadPicture(kPromptBoxFile);
+  panel = LoadMenuPicture(kPanelFile);
+  promptBox = LoadMenuPicture(kPromptBoxFile);
   if (promptBox) {
     promptBox->position[0] = static_cast<float>((800 - promptBox->width) / 2);
     promptBox->position[1] = static_cast<float>((600 - promptBox->height) / 2);
@@ -120,7 +75,7 @@ PauseMenu::PauseMenu() {
       }
       const std::size_t length = std::strlen(item);
       if (item[length - 1] == '\n') item[length - 1] = '\0';
-      Measure(kFontMenu, item, &itemSizes[itemCount]);
+      MeasureMenuText(kFontMenu, item, &itemSizes[itemCount]);
       ++itemCount;
     }
     CloseTextFile(file);
@@ -130,7 +85,7 @@ PauseMenu::PauseMenu() {
 PauseMenu::~PauseMenu() {
   delete panel;
   delete promptBox;
-  delete caret;
+  DeleteSlotPictures();
   DeleteOptionPictures();
   if (ThePauseMenu == this) ThePauseMenu = nullptr;
 }
@@ -159,11 +114,17 @@ void PauseMenu::Close() {
 void PauseMenu::FinishSlideOut() {
   if (promptType == kPromptNone) active = 0;
   listOpen = 0;
-  if (pendingSlot != -1 && pendingOperation == 0) {
-    char slot[16];
+  if (pendingSlot != -1) RunPendingSlot();
+  if (TheSoundSystem) TheSoundSystem->ResumeAll();
+}
+
+void PauseMenu::RunPendingSlot() {
+  char slot[16];
+  if (pendingOperation == 0) {
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
-    const char* description = selected >= 0 && selected < 6 ? descriptions[selected] : "";
-    if (TheGameState) TheGameState->SaveGame(slot, description);
+    const char* description = selected >= 0 && selected < kSlotsPerPage ? descriptions[selected] : "";
+    // A save that failed claims nothing: the slot keeps its old game and thumbnail.
+    if (!TheGameState || !TheGameState->SaveGame(slot, description)) return;
     ClearEvents();
     if (TheInterface) TheInterface->overlayHidden = 1;
     // The thumbnail is taken from the next shown frame, without the menu and the overlay.
@@ -173,24 +134,24 @@ void PauseMenu::FinishSlideOut() {
       TheInterface->messageTimer = kMessageSeconds;
       TheInterface->message = kMessageSave;
     }
-  } else if (pendingSlot != -1) {
-    char slot[16];
-    std::uint16_t message = kMessageQuickLoad;
-    if (pendingSlot == -2) {
-      std::snprintf(slot, sizeof slot, "quick");
-    } else {
-      std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
-      message = kMessageLoad;
-    }
-    // The message timer is left to the loading.
-    if (TheGameState && TheGameState->LoadGame(slot)) {
-      if (TheInterface) TheInterface->message = message;
-      ClearEvents();
-      QueueEvent("fade", "out");
-      QueueEvent("load");
-    }
+    return;
   }
-  if (TheSoundSystem) TheSoundSystem->ResumeAll();
+  std::uint16_t message = kMessageQuickLoad;
+  if (pendingSlot == -2) {
+    std::snprintf(slot, sizeof slot, "quick");
+  } else {
+    std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
+    message = kMessageLoad;
+  }
+  if (!TheGameState || !TheGameState->LoadGame(slot)) return;
+  // Shown once the game is applied; until then it holds the input.
+  if (TheInterface) {
+    TheInterface->message = message;
+    TheInterface->messageTimer = 0;
+  }
+  ClearEvents();
+  QueueEvent("fade", "out");
+  QueueEvent("load");
 }
 
 void PauseMenu::Update(float dt) {
@@ -234,7 +195,7 @@ void PauseMenu::Update(float dt) {
   } else if (promptType != kPromptNone) {
     hover = static_cast<std::int16_t>(HitTestPrompt(x, y));
   } else if (savePageOpen || loadPageOpen) {
-    // The slot pages take the hover here once they exist.
+    hover = HitTestSlotPage(x, y);
   } else if (optionsPageOpen) {
     hover = HitTestOptionsPage(x, y);
   }
@@ -242,7 +203,7 @@ void PauseMenu::Update(float dt) {
   const bool sameSlider = optionsPageOpen && !savePageOpen && !loadPageOpen && promptType == kPromptNone &&
                           ((previous == 1 && hover == 2) || (previous == 2 && hover == 1) ||
                            (previous == 3 && hover == 4) || (previous == 4 && hover == 3));
-  if (hover != previous && hover != -1 && !sameSlider) PlaySound(kOverSound);
+  if (hover != previous && hover != -1 && !sameSlider) PlayMenuSound(kOverSound);
 
   if (savePageOpen || promptType == kPromptTextEntry) {
     caretTimer -= dt;
@@ -256,12 +217,12 @@ void PauseMenu::Update(float dt) {
 void PauseMenu::Draw() {
   if (!active) return;
   if (listOpen) {
-    DrawPicture(panel, kPanelX, kPanelY + slideOffset);
+    DrawMenuPicture(panel, kPanelX, kPanelY + slideOffset);
     DrawItems();
   }
   if (savePageOpen || loadPageOpen) {
     if (TheInterface) TheInterface->DrawShadeQuad(192, nullptr);
-    // The slot page is drawn here once it exists.
+    DrawSlotPage();
   }
   if (promptType != kPromptNone) {
     if (promptBox) promptBox->Render();
@@ -290,7 +251,7 @@ void PauseMenu::DrawItems() {
   const bool dimmed = promptType != kPromptNone || savePageOpen || loadPageOpen;
   for (int i = 0; i < itemCount; ++i) {
     const std::uint32_t colour = dimmed ? kDimmedColour : (i == hover ? kHoverColour : kTextColour);
-    Text(kFontMenu, (800 - itemSizes[i].cx) / 2, top, colour, items[i]);
+    DrawMenuText(kFontMenu, (800 - itemSizes[i].cx) / 2, top, colour, items[i]);
     top += itemSizes[i].cy + 25;
   }
 }
@@ -298,7 +259,7 @@ void PauseMenu::DrawItems() {
 int PauseMenu::HitTestItem(int x, int y) {
   int top = FirstItemTop(*this);
   for (int i = 0; i < itemCount; ++i) {
-    if (Inside(x, y, (800 - itemSizes[i].cx) / 2, top, itemSizes[i])) return i;
+    if (InsideText(x, y, (800 - itemSizes[i].cx) / 2, top, itemSizes[i])) return i;
     top += itemSizes[i].cy + 25;
   }
   return -1;
@@ -313,8 +274,10 @@ void PauseMenu::ActivateItem(int index) {
       OpenOptionsPage();
       break;
     case 2:
+      OpenSavePage();
+      break;
     case 3:
-      // The save (2) and load (3) pages open here once they exist.
+      OpenLoadPage();
       break;
     case 4:
       ShowYesNoPrompt("quit", 1);
@@ -327,13 +290,13 @@ void PauseMenu::ActivateItem(int index) {
 void PauseMenu::ShowPrompt(const char* textKey, MenuPromptId id, std::int16_t type, const char* first,
                            const char* second) {
   active = 1;
-  FetchText(textKey, promptText);
-  FetchText(first, firstButtonText);
-  Measure(kFontPrompt, promptText, &textSizes[0]);
-  Measure(kFontPrompt, firstButtonText, &textSizes[1]);
+  FetchMenuText(textKey, promptText);
+  FetchMenuText(first, firstButtonText);
+  MeasureMenuText(kFontPrompt, promptText, &textSizes[0]);
+  MeasureMenuText(kFontPrompt, firstButtonText, &textSizes[1]);
   if (second) {
-    FetchText(second, secondButtonText);
-    Measure(kFontPrompt, secondButtonText, &textSizes[2]);
+    FetchMenuText(second, secondButtonText);
+    MeasureMenuText(kFontPrompt, secondButtonText, &textSizes[2]);
   }
   promptId = id;
   promptType = type;
@@ -351,7 +314,7 @@ void PauseMenu::ShowTextEntryPrompt(const char* textKey, MenuPromptId id) {
   caretShown = 1;
   caretTimer = kCaretBlink;
   editLine[0] = '\0';
-  if (!caret) caret = LoadPicture(kCaretFile);
+  if (!caret) caret = LoadMenuPicture(kCaretFile);
 }
 
 PauseMenu::PromptLayout PauseMenu::LayOutPrompt() {
@@ -376,24 +339,24 @@ PauseMenu::PromptLayout PauseMenu::LayOutPrompt() {
 
 void PauseMenu::DrawPrompt() {
   const PromptLayout l = LayOutPrompt();
-  Text(kFontPrompt, l.textX, l.textY, kTextColour, promptText);
+  DrawMenuText(kFontPrompt, l.textX, l.textY, kTextColour, promptText);
   if (promptType == kPromptTextEntry) {
     SIZE edit{};
-    Measure(kFontPrompt, editLine, &edit);
+    MeasureMenuText(kFontPrompt, editLine, &edit);
     const int editX = (800 - edit.cx) / 2;
-    Text(kFontPrompt, editX, l.editY, kTextColour, editLine);
-    if (caret && caretShown) DrawPicture(caret, editLine[0] ? editX + edit.cx : 400 - caret->width / 2, l.editY);
+    DrawMenuText(kFontPrompt, editX, l.editY, kTextColour, editLine);
+    if (caret && caretShown) DrawMenuPicture(caret, editLine[0] ? editX + edit.cx : 400 - caret->width / 2, l.editY);
   }
-  Text(kFontPrompt, l.firstX, l.buttonY, hover == 0 ? kHoverColour : kTextColour, firstButtonText);
+  DrawMenuText(kFontPrompt, l.firstX, l.buttonY, hover == 0 ? kHoverColour : kTextColour, firstButtonText);
   if (promptType != kPromptOk) {
-    Text(kFontPrompt, l.secondX, l.buttonY, hover == 1 ? kHoverColour : kTextColour, secondButtonText);
+    DrawMenuText(kFontPrompt, l.secondX, l.buttonY, hover == 1 ? kHoverColour : kTextColour, secondButtonText);
   }
 }
 
 int PauseMenu::HitTestPrompt(int x, int y) {
   const PromptLayout l = LayOutPrompt();
-  if (Inside(x, y, l.firstX, l.buttonY, textSizes[1])) return 0;
-  if (promptType != kPromptOk && Inside(x, y, l.secondX, l.buttonY, textSizes[2])) return 1;
+  if (InsideText(x, y, l.firstX, l.buttonY, textSizes[1])) return 0;
+  if (promptType != kPromptOk && InsideText(x, y, l.secondX, l.buttonY, textSizes[2])) return 1;
   return -1;
 }
 
@@ -426,8 +389,10 @@ void PauseMenu::OnPromptAccepted() {
       QueueEvent("fade", "in");
       break;
     case 2:
+      OnSlotPageClick(kSlotHitOk, 1);
+      break;
     case 5:
-      // Overwriting (2) and deleting (5) a slot are confirmed here once the slot pages exist.
+      OnSlotPageClick(kSlotHitDelete, 1);
       break;
     case 3:
       if (::strcasecmp(editLine, kFirstCodeWord) == 0) {
@@ -435,8 +400,8 @@ void PauseMenu::OnPromptAccepted() {
       } else if (::strcasecmp(editLine, kSecondCodeWord) == 0) {
         ShowOkPrompt("password", 6);
       } else {
-        FetchText("invalid", promptText);
-        Measure(kFontPrompt, promptText, &textSizes[0]);
+        FetchMenuText("invalid", promptText);
+        MeasureMenuText(kFontPrompt, promptText, &textSizes[0]);
         editLine[0] = '\0';
       }
       return;  // the code prompt stays, or is replaced by its answer
@@ -475,7 +440,7 @@ void PauseMenu::OnMouseDown(std::uint32_t, std::uint32_t point) {
   if (promptType != kPromptNone) {
     const int code = HitTestPrompt(x, y);
     if (code == -1) return;
-    PlaySound(kClickSound);
+    PlayMenuSound(kClickSound);
     if (code == 0) {
       OnPromptAccepted();
     } else {
@@ -483,18 +448,24 @@ void PauseMenu::OnMouseDown(std::uint32_t, std::uint32_t point) {
     }
     return;
   }
-  if (savePageOpen || loadPageOpen) return;  // the slot pages take their clicks once they exist
+  if (savePageOpen || loadPageOpen) {
+    const std::int16_t code = HitTestSlotPage(x, y);
+    if (code == -1) return;
+    PlayMenuSound(kClickSound);
+    OnSlotPageClick(code, 0);
+    return;
+  }
   if (optionsPageOpen) {
     const std::int16_t code = HitTestOptionsPage(x, y);
     if (code == -1) return;
-    PlaySound(kClickSound);
+    PlayMenuSound(kClickSound);
     OnOptionsClick(code);
     return;
   }
   if (listOpen) {
     const int index = HitTestItem(x, y);
     if (index == -1) return;
-    PlaySound(kClickSound);
+    PlayMenuSound(kClickSound);
     ActivateItem(index);
   }
 }
@@ -525,18 +496,18 @@ void PauseMenu::TypeKey(std::uint32_t key, char* text, int limit) {
   text[length] = c;
   text[length + 1] = '\0';
   SIZE size{};
-  Measure(kFontPrompt, text, &size);
+  MeasureMenuText(kFontPrompt, text, &size);
   if (size.cx > limit) text[length] = '\0';
 }
 
+// Each rule sees what the rules before it left.
 void PauseMenu::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
   if ((keyData & kKeyRepeated) || slidePhase != 0) return;
-  const bool slotPage = savePageOpen || loadPageOpen;
   if (key == kKeyEscapeCode) {
     if (promptType != kPromptNone) {
       ClosePrompt();
-    } else if (slotPage) {
-      // Cancelling a slot page waits for the slot pages.
+    } else if (savePageOpen || loadPageOpen) {
+      OnSlotPageClick(kSlotHitCancel, 0);
     } else if (optionsPageOpen) {
       CloseOptionsPage();
     } else if (listOpen) {
@@ -545,26 +516,34 @@ void PauseMenu::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
   }
   if (key == kKeyEnter) {
     if (promptType != kPromptNone) {
-      PlaySound(kClickSound);
+      PlayMenuSound(kClickSound);
       OnPromptAccepted();
-    } else if (slotPage || optionsPageOpen) {
-      // Confirming a slot page waits for the pages.
-    } else if (listOpen && hover != -1) {
-      PlaySound(kClickSound);
+    } else if (savePageOpen || loadPageOpen) {
+      PlayMenuSound(kClickSound);
+      OnSlotPageClick(kSlotHitOk, 0);
+    } else if (!optionsPageOpen && listOpen && hover != -1) {
+      PlayMenuSound(kClickSound);
       ActivateItem(hover);
     }
   }
   if (savePageOpen && promptType == kPromptNone) {
-    if (selected >= 0 && selected < 6) TypeKey(key, descriptions[selected], kDescriptionLimit);
+    if (selected >= 0 && selected < kSlotsPerPage) TypeKey(key, descriptions[selected], kDescriptionLimit);
   } else if (promptType == kPromptTextEntry) {
     TypeKey(key, editLine, kPromptTextLimit);
   }
-  if (listOpen && promptType == kPromptNone && !slotPage && !optionsPageOpen) {
-    if (key == 'P') Close();
-    // S and L open the save and load pages once they exist.
+  if (listOpen && promptType == kPromptNone && !savePageOpen && !loadPageOpen && !optionsPageOpen) {
+    if (key == 'S') {
+      OpenSavePage();
+    } else if (key == 'L') {
+      OpenLoadPage();
+    } else if (key == 'P') {
+      Close();
+    }
   }
-  if (key == kKeyF3Code && slotPage && promptType == kPromptNone) {
-    // Loading the quick save from a slot page waits for saved games.
+  if (key == kKeyF3Code && (savePageOpen || loadPageOpen) && promptType == kPromptNone &&
+      GameState::QuickSaveExists()) {
+    pendingSlot = -2;
+    ConfirmSlotPage();
   }
 }
 

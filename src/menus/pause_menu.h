@@ -1,5 +1,6 @@
-// The menu overlay: the pause list on its slide-in panel, the prompts (yes/no, ok, text entry)
-// and the capture of save-slot thumbnails. While active it owns the frame and the input.
+// The menu overlay: the pause list on its slide-in panel, the prompts (yes/no, ok, text entry),
+// the save and load pages, the options page and the capture of save-slot thumbnails. While
+// active it owns the frame and the input.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,18 @@ constexpr std::int16_t kSlideDistance = 454;
 constexpr float kSlideSpeed = 700.0f;
 constexpr float kCaretBlink = 0.33f;
 constexpr float kDoubleClickSeconds = 0.25f;
+constexpr int kSlotsPerPage = 6;
+constexpr int kDescriptionSize = 32;
+
+// Hit codes of the save and load pages; the slot at page position p is kSlotHitFirst + p.
+enum SlotPageHit : std::int16_t {
+  kSlotHitOk = 0,
+  kSlotHitCancel = 1,
+  kSlotHitFirst = 2,
+  kSlotHitPrevious = 8,
+  kSlotHitNext = 9,
+  kSlotHitDelete = 10,
+};
 
 class PauseMenu {
  public:
@@ -62,6 +75,24 @@ class PauseMenu {
 
   // Writes the screen, shrunk to 200 x 150, as the pending slot's thumbnail "saved\slot%d.bmp".
   void CaptureSlotThumbnail();
+
+  // The save and load pages: saved-game slots six to a page, numbered from 1 and counted up to
+  // the first missing one. The save page selects the first free slot, the load page the last
+  // saved one.
+  void OpenSavePage();
+  void OpenLoadPage();
+  // (Re)loads the pictures and descriptions of the current page's six slots.
+  void BuildSlotPage();
+  void DrawSlotPage();
+  // A SlotPageHit, or -1 for nothing.
+  std::int16_t HitTestSlotPage(int x, int y);
+  // confirmed: the overwrite or delete prompt has been accepted already.
+  void OnSlotPageClick(std::int16_t code, int confirmed);
+  // Closes the page and saves or loads the pending slot (at the end of the list's slide-out
+  // when the list is open).
+  void ConfirmSlotPage();
+  // Deletes the pending slot's game and thumbnail and moves the later slots down by one number.
+  void DeleteSlot();
 
   // The options page: two volume sliders and the captions and graphics switches.
   void OpenOptionsPage();
@@ -106,7 +137,15 @@ class PauseMenu {
   std::int16_t selected = -1;
   std::int16_t pendingSlot = -1;  // 0-based slot, -1 none, -2 the quick save
   std::int16_t pendingOperation = 0;  // 0 save, 1 load
-  char descriptions[6][32] = {};
+  std::int16_t slotCount = 0;  // save page: the first free slot's index; load page: the last saved one's
+  std::int16_t pageStart = 0;  // index of the page's first slot, a multiple of 6
+  char descriptions[kSlotsPerPage][kDescriptionSize] = {};
+  Object2D* thumbnails[kSlotsPerPage] = {};  // owned
+  Object2D* rope = nullptr;                   // owned
+  Object2D* ropeLit = nullptr;                // owned
+  Object2D* arrows[4] = {};  // owned: left, left lit, right, right lit
+  RECT previousPageArea = {};
+  RECT nextPageArea = {};
   Object2D* panel = nullptr;      // owned
   Object2D* promptBox = nullptr;  // owned
   Object2D* caret = nullptr;      // owned
@@ -114,6 +153,8 @@ class PauseMenu {
   float caretTimer = kCaretBlink;
   char pageTitle[kMenuTextSize] = {};
   char pageFirstButton[kMenuTextSize] = {};
+  char pageSecondButton[kMenuTextSize] = {};
+  char pageThirdButton[kMenuTextSize] = {};
   std::int16_t optionKinds[4] = {};  // kOptionSlider, kOptionOnOff, kOptionLowHigh
   char optionLabels[4][64] = {};
   char optionValueTexts[4][2][32] = {};  // the texts of value 0 and value 1
@@ -131,6 +172,17 @@ class PauseMenu {
  private:
   void ShowPrompt(const char* textKey, MenuPromptId id, std::int16_t type, const char* first, const char* second);
   void FinishSlideOut();
+  // Saves or loads the pending slot now; a save is followed by the thumbnail capture.
+  void RunPendingSlot();
+  void OpenSlotPage(const char* title);
+  // Whether the slot index holds a saved game on the open page.
+  bool HoldsGame(int index) const;
+  void DeleteSlotPictures();
+  // The drawn positions of the page's ok, cancel and delete buttons.
+  struct SlotButtons {
+    int y, okX, cancelX, deleteX;
+  };
+  SlotButtons LayOutSlotButtons() const;
   void TypeKey(std::uint32_t key, char* text, int limit);
   // The positions of the prompt's texts as drawn.
   struct PromptLayout {

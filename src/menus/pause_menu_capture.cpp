@@ -4,9 +4,9 @@
 #include "app/device.h"
 #include "host/d3d8/d3d8.h"
 #include "host/d3dx8/d3dx8_tex.h"
-#include "host/win32/shell.h"
+#include "host/win32/files.h"
 #include "menus/pause_menu.h"
-#include "state/game_state.h"
+#include "state/save_paths.h"
 #include "ui/interface.h"
 
 void PauseMenu::CaptureSlotThumbnail() {
@@ -16,16 +16,14 @@ void PauseMenu::CaptureSlotThumbnail() {
       SUCCEEDED(TheDevice->GetFrontBuffer(screen)) &&
       SUCCEEDED(TheDevice->CreateImageSurface(200, 150, D3DFMT_A8R8G8B8, &thumbnail)) &&
       SUCCEEDED(D3DXLoadSurfaceFromSurface(thumbnail, nullptr, nullptr, screen, nullptr, nullptr, D3DX_DEFAULT, 0))) {
-    char path[MAX_PATH + 16];
-    std::snprintf(path, sizeof path, "saved\\slot%d.bmp", pendingSlot + 1);
-    char folder[MAX_PATH] = "";
-    bool fits = true;
-    if (!GameState::ProbeWritable(path) && SHGetSpecialFolderPathA(nullptr, folder, CSIDL_COMMON_DOCUMENTS, FALSE)) {
-      const int length = std::snprintf(path, sizeof path, "%s\\slot%d.bmp", folder, pendingSlot + 1);
-      fits = length > 0 && static_cast<std::size_t>(length) < sizeof path;
-    }
-    // A cut path would name another file.
-    if (fits) D3DXSaveSurfaceToFileA(path, D3DXIFF_BMP, thumbnail, nullptr, nullptr);
+    char name[16];
+    std::snprintf(name, sizeof name, "slot%d", pendingSlot + 1);
+    char path[kSavePathSize], temp[kSavePathSize + 4];
+    WritableSavePath(path, temp, name, "bmp");
+    // Written beside the old thumbnail and renamed over it, so a failed write keeps the old one.
+    const bool written = SUCCEEDED(D3DXSaveSurfaceToFileA(temp, D3DXIFF_BMP, thumbnail, nullptr, nullptr)) &&
+                         DataFileRename(temp, path) == 0;
+    if (!written) DataFileRemove(temp);
   }
   if (thumbnail) thumbnail->Release();
   if (screen) screen->Release();

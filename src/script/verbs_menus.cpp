@@ -10,7 +10,8 @@ void VerbCapture(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbInitload(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (ThePauseMenu) ThePauseMenu->OpenLoadPage();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbInitoptions(EventQueue& queue, const EventRecord& event) {

@@ -17,34 +17,14 @@
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "state/save_game_file.h"
+#include "state/save_paths.h"
 #include "ui/interface.h"
 
 namespace {
 
-constexpr int kSavePathSize = MAX_PATH + 16;
-
-void PreferredPath(char (&out)[kSavePathSize], const char* slot) {
-  std::snprintf(out, sizeof out, "saved\\%s.dk4", slot ? slot : "");
-}
-
-// The slot's file in the all-users documents folder; false when the folder is unknown.
-bool DocumentsPath(char (&out)[kSavePathSize], const char* slot) {
-  char folder[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_COMMON_DOCUMENTS, FALSE)) return false;
-  return std::snprintf(out, sizeof out, "%s\\%s.dk4", folder, slot ? slot : "") < kSavePathSize;
-}
-
-// The file a slot is read from: the preferred one when it exists, else the documents folder's.
-void ReadPath(char (&out)[kSavePathSize], const char* slot) {
-  PreferredPath(out, slot);
-  if (FileExists(out, nullptr)) return;
-  char other[kSavePathSize];
-  if (DocumentsPath(other, slot)) CopyText(out, other);
-}
-
 int SlotExists(const char* slot) {
   char path[kSavePathSize];
-  ReadPath(path, slot);
+  ExistingSavePath(path, slot, "dk4");
   return FileExists(path, nullptr);
 }
 
@@ -94,17 +74,8 @@ int GameState::SaveGame(const char* slot, const char* description) {
   if (!TheCurrentScene) return 0;
   // A count above the reader's limit would make the file unreadable.
   if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
-  // The probe truncates what it opens, so it runs on the temporary name, never on the saved game.
   char path[kSavePathSize], temp[kSavePathSize + 4];
-  PreferredPath(path, slot);
-  std::snprintf(temp, sizeof temp, "%s.tmp", path);
-  if (!ProbeWritable(temp)) {
-    char other[kSavePathSize];
-    if (DocumentsPath(other, slot)) {
-      CopyText(path, other);
-      std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    }
-  }
+  WritableSavePath(path, temp, slot, "dk4");
   SaveGameFile file;
   CopyText(file.description, description);
   CopyText(file.location, TheLocationName);
@@ -133,7 +104,7 @@ int GameState::SaveGame(const char* slot, const char* description) {
 
 int GameState::LoadGame(const char* slot) {
   char path[kSavePathSize];
-  ReadPath(path, slot);
+  ExistingSavePath(path, slot, "dk4");
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) return 0;
   SaveGameFile file;

@@ -155,11 +155,11 @@ void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
     case 'S':
       if (InTitleLocation()) break;
       CloseInventory();
-      // The save page opens here once it exists.
+      if (ThePauseMenu) ThePauseMenu->OpenSavePage();
       break;
     case 'L':
       CloseInventory();
-      // The load page opens here once it exists.
+      if (ThePauseMenu) ThePauseMenu->OpenLoadPage();
       break;
     case 'P':
       if (TheCurrentChapter <= 0) break;

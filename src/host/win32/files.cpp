@@ -1,8 +1,12 @@
 #include "host/win32/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -75,4 +79,14 @@ int DataFileRemove(const char* path) {
 int DataFileRename(const char* from, const char* to) {
   if (!from || !to) return -1;
   return std::rename(ResolveDataPath(from).c_str(), ResolveDataPath(to).c_str());
+}
+
+int DataFileMove(const char* from, const char* to) {
+  if (!from || !to) return -1;
+  const std::string source = ResolveDataPath(from), target = ResolveDataPath(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: test first.
+  if (Exists(target)) return -1;
+  return std::rename(source.c_str(), target.c_str());
 }

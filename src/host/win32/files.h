@@ -14,3 +14,5 @@ std::string ResolveDataPath(const char* path);
 std::FILE* DataFileOpen(const char* path, const char* mode);
 int DataFileRemove(const char* path);
 int DataFileRename(const char* from, const char* to);
+// A rename that never replaces: it fails when `to` exists, as the Windows C library's does.
+int DataFileMove(const char* from, const char* to);

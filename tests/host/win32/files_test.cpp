@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -48,4 +49,19 @@ TEST_F(DataPathTest, MissingFileFailsAndNewFileLandsInResolvedFolder) {
   EXPECT_TRUE(fs::exists(root_ / "Scenes" / "Chapter1" / "renamed.txt"));
   EXPECT_EQ(DataFileRemove("Scenes\\Chapter1\\Renamed.txt"), 0);
   EXPECT_FALSE(fs::exists(root_ / "Scenes" / "Chapter1" / "renamed.txt"));
+}
+
+TEST_F(DataPathTest, MovingNeverReplacesAFile) {
+  std::ofstream(root_ / "Scenes" / "Chapter1" / "Cave.dk4") << "cave";
+  // Another letter case of an existing name is that file too.
+  EXPECT_NE(DataFileMove("scenes\\chapter1\\cave.dk4", "scenes\\chapter1\\BEACH.dk4"), 0);
+  std::ifstream beach(root_ / "Scenes" / "Chapter1" / "Beach.DK4");
+  std::string text;
+  beach >> text;
+  EXPECT_EQ(text, "beach");
+  EXPECT_TRUE(fs::exists(root_ / "Scenes" / "Chapter1" / "Cave.dk4"));
+  EXPECT_EQ(DataFileMove("scenes\\chapter1\\cave.dk4", "scenes\\chapter1\\grotto.dk4"), 0);
+  EXPECT_TRUE(fs::exists(root_ / "Scenes" / "Chapter1" / "grotto.dk4"));
+  EXPECT_FALSE(fs::exists(root_ / "Scenes" / "Chapter1" / "Cave.dk4"));
+  EXPECT_NE(DataFileMove("scenes\\chapter1\\cave.dk4", "scenes\\chapter1\\other.dk4"), 0);
 }

@@ -33,3 +33,31 @@ bool WriteFlatTga(const std::string& path, int width, int height, std::uint32_t 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return out.good();
 }
+
+bool WriteFlatBmp(const std::string& path, int width, int height, std::uint32_t rgb) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<std::uint8_t> bytes(54 + static_cast<std::size_t>(stride) * height, 0);
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  bytes[26] = 1;
+  bytes[28] = 24;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* px = &bytes[54 + static_cast<std::size_t>(y) * stride + x * 3];
+      px[0] = static_cast<std::uint8_t>(rgb);
+      px[1] = static_cast<std::uint8_t>(rgb >> 8);
+      px[2] = static_cast<std::uint8_t>(rgb >> 16);
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out.good();
+}

@@ -11,3 +11,6 @@ bool WriteFontWithFamily(const std::string& path, const std::string& family);
 
 // Writes an uncompressed 32-bit TGA of one colour (0xAARRGGBB), rows from the top.
 bool WriteFlatTga(const std::string& path, int width, int height, std::uint32_t argb);
+
+// Writes a 24-bit BMP of one colour (0xRRGGBB).
+bool WriteFlatBmp(const std::string& path, int width, int height, std::uint32_t rgb);

@@ -89,6 +89,11 @@ bool RemoveSlotFiles(int number) {
   return true;
 }
 
+void DeletePicture(Object2D*& picture) {
+  delete picture;
+  picture = nullptr;
+}
+
 // Moves slot `number` down to `number` - 1 in its folder. The game never replaces a file; false
 // when there is no such slot or its game could not be moved.
 bool MoveSlotDown(int number) {
@@ -146,10 +151,7 @@ void PauseMenu::OpenLoadPage() {
 }
 
 void PauseMenu::BuildSlotPage() {
-  for (Object2D*& thumbnail : thumbnails) {
-    delete thumbnail;
-    thumbnail = nullptr;
-  }
+  for (Object2D*& thumbnail : thumbnails) DeletePicture(thumbnail);
   if (!rope) rope = LoadMenuPicture(kRopeFile);
   if (!ropeLit) ropeLit = LoadMenuPicture(kRopeLitFile);
   if (!caret) caret = LoadMenuPicture(kCaretFile);
@@ -186,18 +188,9 @@ void PauseMenu::BuildSlotPage() {
 }
 
 void PauseMenu::DeleteSlotPictures() {
-  for (Object2D** picture : {&rope, &ropeLit, &caret}) {
-    delete *picture;
-    *picture = nullptr;
-  }
-  for (Object2D*& picture : thumbnails) {
-    delete picture;
-    picture = nullptr;
-  }
-  for (Object2D*& picture : arrows) {
-    delete picture;
-    picture = nullptr;
-  }
+  for (Object2D** picture : {&rope, &ropeLit, &caret}) DeletePicture(*picture);
+  for (Object2D*& picture : thumbnails) DeletePicture(picture);
+  for (Object2D*& picture : arrows) DeletePicture(picture);
 }
 
 PauseMenu::SlotButtons PauseMenu::LayOutSlotButtons() const {

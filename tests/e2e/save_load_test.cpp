@@ -125,11 +125,14 @@ class SaveLoadRun : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  // Starts the game on a display of its own; a fresh server now and then refuses its first client.
+  // Starts the game on a display of its own, once that display takes clients; under a full
+  // parallel run a fresh server now and then refuses its first ones, and then a fresh one is tried.
   bool Start() {
-    for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && window_.empty(); ++attempt) {
       display_.emplace();
-      if (!display_->ok()) return false;
+      if (!display_->ok()) continue;
+      for (int i = 0; i < 50 && Shell("xdotool getdisplaygeometry 2>/dev/null").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
       pid_ = StartGame(folder_ / "game", {"ALSOFT_DRIVERS=null"}, folder_ / "game.log");
       if (pid_ <= 0) return false;
       window_ = WaitForWindow(pid_, 90s);

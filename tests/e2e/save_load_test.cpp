@@ -139,6 +139,7 @@ class SaveLoadRun : public ::testing::Test {
       if (window_.empty()) {
         StopGame(pid_);
         pid_ = -1;
+        std::this_thread::sleep_for(1s);
       }
     }
     return !window_.empty();

@@ -17,9 +17,9 @@ int TagTest(const char* name, const char* value) {
   if (!TheGameState) return 0;
   const std::uint16_t tag = TheGameState->GetTag(name);
   if (!value[0]) return tag != kAbsentTag;
-  // Both sides as 16-bit values, as the verb "tag" stores them: -1 tests for absence, and a tag
-  // set to 40000 tests equal to 40000 as well as to -25536.
-  return static_cast<std::int16_t>(tag) == static_cast<std::int16_t>(std::atoi(value));
+  // The tag as a signed 16-bit number against the whole number of the word: -1 tests for absence,
+  // and a tag set to 40000 equals -25536 only.
+  return static_cast<std::int16_t>(tag) == std::atoi(value);
 }
 
 int KeywordTest(const char* keyword, const char* name, const char* value) {

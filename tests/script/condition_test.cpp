@@ -39,8 +39,11 @@ TEST(Condition, Table) {
       {"tag a 2", 0},
       {"tag zero 0", 1},
       {"tag zero x", 1},  // a value that is no number reads 0
-      {"tag big 40000", 1},
+      // The tag reads as a signed 16-bit number, the value word as the whole number it spells.
+      {"tag big 40000", 0},
       {"tag big -25536", 1},
+      {"tag missing 65535", 0},
+      {"tag a 65537", 0},
       {"tag a 1 extra words", 1},
       {"tags a", 0},
       {"tag a, tag missing", 0},

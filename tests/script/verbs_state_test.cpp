@@ -77,11 +77,13 @@ TEST(StateVerbs, WithoutAGameStateNothingHappens) {
   RunEvents("tag a 1, removetag a, removestate b, reset, savepos");
 }
 
-TEST(StateVerbs, TagSetByTheVerbTestsEqualInAConditionOfTheSameValue) {
+// A condition reads the tag as a signed 16-bit number: one set to 40000 tests equal to -25536.
+TEST(StateVerbs, TagSetByTheVerbTestsInAConditionAsASigned16BitValue) {
   GameState s;
   RunEvents("tag high 40000, tag low 7");
   EXPECT_EQ(s.GetTag("high"), 40000);
-  EXPECT_EQ(EvalCondition("tag high 40000, tag low 7"), 1);
+  EXPECT_EQ(EvalCondition("tag high -25536, tag low 7"), 1);
+  EXPECT_EQ(EvalCondition("tag high 40000"), 0);
 }
 
 TEST(StateVerbs, SceneAndActorRows) {

@@ -255,11 +255,11 @@ int Object2D::OnKey(std::uint32_t, std::uint32_t) { return 0; }
 
 int Object2D::HitTest(std::int16_t x, std::int16_t y) {
   if (!IsVisible() || !image || image->tileCount == 0) return 0;
-  const int left = static_cast<int>(position[0]), top = static_cast<int>(position[1]);
-  int right = static_cast<int>(position[0] + width), bottom = static_cast<int>(position[1] + height);
+  const LONG left = TruncateToLong(position[0]), top = TruncateToLong(position[1]);
+  LONG right = TruncateToLong(position[0] + width), bottom = TruncateToLong(position[1] + height);
   if (OneTile(image) && (scale[0] != 1.0f || scale[1] != 1.0f)) {
-    right = static_cast<int>(left + width * scale[0]);
-    bottom = static_cast<int>(top + height * scale[1]);
+    right = TruncateToLong(static_cast<float>(left) + width * scale[0]);
+    bottom = TruncateToLong(static_cast<float>(top) + height * scale[1]);
   }
   return x >= left && x < right && y >= top && y < bottom ? 1 : 0;
 }

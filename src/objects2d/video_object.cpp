@@ -6,16 +6,6 @@
 #include "app/log.h"
 #include "host/d3d8/d3d8.h"
 
-namespace {
-
-// Truncates toward zero; positions a damaged file puts out of range (or NaN) give 0.
-LONG Truncate(float value) {
-  if (!(value > -2147483520.0f && value < 2147483520.0f)) return 0;
-  return static_cast<LONG>(value);
-}
-
-}  // namespace
-
 SceneObject* CreateVideoObject() { return new VideoObject; }
 
 VideoObject::VideoObject() {
@@ -96,7 +86,7 @@ void VideoObject::DrawFrame() {
   IDirect3DSurface8* back = nullptr;
   if (FAILED(TheDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) return;
   const RECT source = {0, 0, static_cast<LONG>(video->Width), static_cast<LONG>(video->Height)};
-  const POINT at = {Truncate(position[0]), Truncate(position[1])};
+  const POINT at = {TruncateToLong(position[0]), TruncateToLong(position[1])};
   if (FAILED(TheDevice->CopyRects(imageSurface, &source, 1, back, &at))) Log("CopyRects failed");
   back->Release();
 }
@@ -105,8 +95,8 @@ int VideoObject::OnKey(std::uint32_t, std::uint32_t) { return 0; }
 
 int VideoObject::HitTest(std::int16_t x, std::int16_t y) {
   if (!IsVisible()) return 0;
-  const LONG left = Truncate(position[0]), top = Truncate(position[1]);
-  const LONG right = Truncate(position[0] + width), bottom = Truncate(position[1] + height);
+  const LONG left = TruncateToLong(position[0]), top = TruncateToLong(position[1]);
+  const LONG right = TruncateToLong(position[0] + width), bottom = TruncateToLong(position[1] + height);
   return x >= left && x < right && y >= top && y < bottom ? 1 : 0;
 }
 

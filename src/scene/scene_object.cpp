@@ -12,16 +12,10 @@
 #include "scene/scene.h"
 #include "script/condition.h"
 
-namespace {
-
-// Truncates toward zero; values a damaged file puts out of range (or NaN) give 0.
 LONG TruncateToLong(float value) {
   if (!(value > -2147483520.0f && value < 2147483520.0f)) return 0;
   return static_cast<LONG>(value);
 }
-
-}  // namespace
-
 
 SceneObject::SceneObject() {
   std::memset(&worldMatrix, 0, sizeof worldMatrix);

@@ -13,6 +13,9 @@
 
 class EventQueue;
 
+// Truncates toward zero; values a damaged file puts out of range (or NaN) give 0.
+LONG TruncateToLong(float value);
+
 struct ObjectCaptionRule {
   char condition[256] = "";
   char caption[256] = "";

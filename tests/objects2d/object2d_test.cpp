@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "host/d3d8/d3d8.h"
@@ -273,6 +274,24 @@ TEST_F(Object2DTest, HitTestEdgesHiddenAndInactive) {
   EXPECT_EQ(picture->HitTest(150, 120), 0);
   const auto frame = stage_.Frame([&] { picture->Render(); });
   EXPECT_EQ(frame[120 * 800 + 150], 0xFF000000u);  // inactive: not drawn either
+}
+
+// Positions of a damaged scene file (NaN, infinite, beyond the integers) hit nothing, and the
+// scaled rectangle of one tile converts without overflow (the sanitizer build catches one).
+TEST_F(Object2DTest, PositionsOutOfRangeHitNothing) {
+  auto picture = Picture(stage_.WritePicture("far.png", MakeOpaquePicture(100, 100)));
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float positions[][2] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, -inf}, {3e9f, 0}, {0, -3e9f}, {1e30f, 1e30f}};
+  const std::int16_t points[] = {0, 50, -32768, 32767};
+  for (const auto& p : positions) {
+    SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
+    picture->position[0] = p[0];
+    picture->position[1] = p[1];
+    for (std::int16_t c : points) EXPECT_EQ(picture->HitTest(c, c), 0) << c;
+    picture->scale[0] = picture->scale[1] = 1e30f;
+    for (std::int16_t c : points) picture->HitTest(c, c);
+    picture->scale[0] = picture->scale[1] = 1;
+  }
 }
 
 TEST_F(Object2DTest, MissingOrDamagedPictureLeavesAnEmptyRecord) {

@@ -1,5 +1,6 @@
 // The visible side of a conversation: the caption of the spoken line, the choice box that slides
 // up from the bottom edge with the topics on offer, its hover, wheel and clicks, and the word wrap.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -144,8 +145,10 @@ void Dialogue::DrawLine(const DialogueLine* l, std::int16_t x, std::int16_t y, s
 void Dialogue::Slide(float dt) {
   slideAccumulator += dt * kSlideSpeed;
   if (slideAccumulator >= 1) {
-    const int whole = static_cast<int>(slideAccumulator);
-    boxY = static_cast<std::int16_t>(slideState == kSlideIn ? boxY - whole : boxY + whole);
+    // Whole pixels, kept in range: one very long frame ends the slide instead of wrapping boxY.
+    const int whole = slideAccumulator < 100000.0f ? static_cast<int>(slideAccumulator) : 100000;
+    const int y = slideState == kSlideIn ? boxY - whole : boxY + whole;
+    boxY = static_cast<std::int16_t>(std::clamp(y, -32768, 32767));
     slideAccumulator -= static_cast<float>(whole);
   }
   if ((slideState == kSlideIn && boxY <= boxTop) || (slideState == kSlideOut && boxY > 599)) {

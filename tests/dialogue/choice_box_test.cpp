@@ -1,5 +1,7 @@
 // The choice box without a font (every option is 5 pixels high): the slide, hover, wheel, middle
 // button and clicks.
+#include <limits>
+
 #include "app/window.h"
 #include "conversation_fixture.h"
 #include "ui/interface.h"
@@ -44,6 +46,24 @@ TEST_F(ConversationTest, TheBoxSlidesInAtFiveHundredPixelsASecondAndOutBeforeThe
   EXPECT_FALSE(d->choiceBoxOpen);
   ASSERT_NE(d->line, nullptr);
   EXPECT_STREQ(d->line->text, "Third option text");
+}
+
+// One very long frame (a stopped process resumed) ends either slide at once.
+TEST_F(ConversationTest, OneLongFrameEndsTheSlide) {
+  for (float dt : {131.072f, 1000.0f, 1e7f, std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(dt);
+    Dialogue* d = Load("menu", "menu", Menu());
+    ASSERT_EQ(d->Start(0), 1);
+    d->Update(dt);
+    EXPECT_EQ(d->slideState, kSlideStill);
+    EXPECT_EQ(d->boxY, 0);
+    d->OnClick(10, 590, 0);
+    ASSERT_EQ(d->slideState, kSlideOut);
+    d->Update(dt);
+    EXPECT_FALSE(d->choiceBoxOpen);
+    ASSERT_NE(d->line, nullptr);
+    EXPECT_STREQ(d->line->text, "Third option text");
+  }
 }
 
 TEST_F(ConversationTest, HoverWheelAndMiddleButton) {

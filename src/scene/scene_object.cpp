@@ -11,6 +11,7 @@
 #include "scene/object_sound.h"
 #include "scene/scene.h"
 #include "script/condition.h"
+#include "ui/interface.h"
 
 LONG TruncateToLong(float value) {
   if (!(value > -2147483520.0f && value < 2147483520.0f)) return 0;
@@ -27,7 +28,10 @@ SceneObject::SceneObject() {
   material.Power = 5;
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+  // A later object at the same address must not count as the target of the click before.
+  if (TheInterface && TheInterface->lastClicked == this) TheInterface->lastClicked = nullptr;
+}
 
 int SceneObject::SetName(const char* newName) {
   CopyText(name, newName);

@@ -171,6 +171,27 @@ TEST(Clicks, AnObjectWithEventsReplacesTheQueueAndOneWithoutOnlyPlays) {
   EXPECT_EQ(ui.lastClicked, nullptr);
 }
 
+// The last clicked object is forgotten with its scene: a click on an object of the next scene,
+// wherever it lands in memory, runs its own events instead of turning a walk into a run.
+TEST(Clicks, TheLastClickedObjectGoesWithItsScene) {
+  TempDataDir dir;
+  InterfaceWorld world;
+  Interface& ui = *TheInterface;
+  world.Add("door", kDoorRect, "wait 5", "Door");
+  ui.OnLeftButtonDown(0, 150, 150);
+  world.Frame(0.01f);
+  ASSERT_EQ(TheEventQueue->busy, 1);
+  TheEventQueue->inputLocked = 0;  // the unlocked queue stands for a walk in progress
+
+  delete world.scene;
+  world.scene = new Scene;
+  TheCurrentScene = world.scene;
+  EXPECT_EQ(ui.lastClicked, nullptr);
+  world.Add("gate", kDoorRect, "wait 2", "Gate");
+  ui.OnLeftButtonDown(0, 150, 150);
+  EXPECT_EQ(world.Pending(), "wait|2");
+}
+
 TEST(Clicks, HotSpotsPlayTooAndBlockedClicksDoNothing) {
   TempDataDir dir;
   InterfaceWorld world;

@@ -1,5 +1,7 @@
 #include "app/win_main.h"
 
+#include <cstdio>
+
 #include "app/device.h"
 #include "app/log.h"
 #include "app/main_loop.h"
@@ -7,26 +9,31 @@
 #include "app/window.h"
 #include "host/win32/files.h"
 
+namespace {
+
+// The status of a run that could not start: whatever started the game sees the failure.
+constexpr int kStartupFailed = 1;
+
+// Log keeps nothing, so the reason also goes to standard error, where a player can read it.
+int StartupFailed(const char* text) {
+  Log(text);
+  std::fprintf(stderr, "%s\n", text);
+  return kStartupFailed;
+}
+
+}  // namespace
+
 int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  if (!StartupChecks()) return 0;
+  // The refusals show their text in the error box, which also writes it to standard error.
+  if (!StartupChecks()) return kStartupFailed;
   DataFileRemove("debug.log");  // a stale log from an earlier run; a missing one is no error
-  if (!RegisterGameWindowClass()) {
-    Log("Unable to register window class.");
-    return 0;
-  }
+  if (!RegisterGameWindowClass()) return StartupFailed("Unable to register window class.");
   MainWindow = CreateGameWindow();
-  if (!MainWindow) {
-    Log("Unable to open window.");
-    return 0;
-  }
-  if (!CreateD3D(MainWindow)) {
-    Log("DirectX failed to initialize.");
-    return 0;
-  }
+  if (!MainWindow) return StartupFailed("Unable to open window.");
+  if (!CreateD3D(MainWindow)) return StartupFailed("DirectX failed to initialize.");
   if (!AppStartUp(TheDevice, commandLine)) {
-    Log("Application failed to initialize.");
     ReleaseD3D();
-    return 0;
+    return StartupFailed("Application failed to initialize.");
   }
   RunMainLoop();
   AppShutdown(TheDevice);

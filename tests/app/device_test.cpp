@@ -6,11 +6,14 @@
 
 #include "app/device.h"
 #include "app/main_loop.h"
+#include "app/win_main.h"
 #include "app/window.h"
 #include "host/d3d8/d3d8_testing.h"
 #include "host/granny/clock_testing.h"
 #include "recorders.h"
 #include "support/app_window.h"
+#include "support/data_files.h"
+#include "support/user_folders.h"
 
 namespace {
 
@@ -108,6 +111,21 @@ TEST(CreateD3D, FailsWhenTheAdapterDoes) {
     EXPECT_EQ(TheDevice, nullptr);
     ReleaseD3D();
   }
+}
+
+// A run whose device cannot be made ends with a failing status and says why.
+TEST(WinMain, ADeviceThatCannotBeMadeEndsTheRunWithAFailingStatus) {
+  ScopedUserFolders folders;  // the running-copy lock
+  ScopedDataDir dir;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  d3d8test::AdapterSetup adapter = d3d8test::DefaultAdapter();
+  adapter.failCreate = true;
+  d3d8test::SetAdapter(adapter);
+  char commandLine[] = "";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, 1), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "DirectX failed to initialize.\n");
+  EXPECT_EQ(TheDevice, nullptr);
 }
 
 // A device lost while the game runs: frames go on, a reset is tried each frame once the device

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,17 @@ TEST_F(ProgramRun, OpensABlackWindowAndAltF4EndsItCleanly) {
     status = WaitForExit(pid_, 1s);
   }
   EXPECT_EQ(status, 0) << "the game did not end cleanly after Alt+F4";
+}
+
+// Without a display the window cannot open: the run ends with a failing status and says why.
+TEST_F(ProgramRun, WithoutADisplayTheRunFailsAndSaysWhy) {
+  pid_ = StartGame(folder_, {"DISPLAY=", "WAYLAND_DISPLAY="}, folder_ / "errors.log");
+  ASSERT_GT(pid_, 0);
+  EXPECT_EQ(WaitForExit(pid_, 30s), 1);
+  pid_ = -1;
+  std::ifstream in(folder_ / "errors.log");
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("Unable to open window.\n"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(SingleCopy, TheSecondCopyShowsRunningAndEndsWithoutAWindow) {
     SendXKey(box, "Return");
     status = WaitForExit(second_, 1s);
   }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1) << "a refused copy ends with a failing status";
   second_ = -1;
   EXPECT_EQ(ErrorOutput("second"), caption_ + ": Already running\n");
 
@@ -84,7 +84,7 @@ TEST_F(SingleCopy, TheSecondCopyShowsRunningAndEndsWithoutAWindow) {
 
   // Without a display the box's text goes to standard error alone and the copy ends at once.
   second_ = Start("second", {"DISPLAY=", "WAYLAND_DISPLAY="});
-  EXPECT_EQ(WaitForExit(second_, 30s), 0);
+  EXPECT_EQ(WaitForExit(second_, 30s), 1);
   second_ = -1;
   EXPECT_EQ(ErrorOutput("second"), caption_ + ": Already running\n");
   EXPECT_EQ(WaitForExit(first_, 0ms), -1);

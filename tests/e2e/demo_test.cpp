@@ -110,7 +110,7 @@ TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
     SendXKey(box, "Return");  // again while a loaded machine has not delivered it yet
     secondStatus = WaitForExit(second_, 500ms);
   }
-  EXPECT_EQ(secondStatus, 0) << "the second copy did not end";
+  EXPECT_EQ(secondStatus, 1) << "the second copy did not end with a failing status";
   second_ = -1;
   const std::string refusal = ReadLog(errors);
   EXPECT_NE(refusal.find("already running"), std::string::npos) << refusal;

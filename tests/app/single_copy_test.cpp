@@ -90,6 +90,23 @@ TEST_F(SingleCopy, TheSecondCopyShowsRunningAndEndsWithoutAWindow) {
   EXPECT_EQ(WaitForExit(first_, 0ms), -1);
 }
 
+// On a display without core fonts the refused copy's box cannot be drawn: its text is on
+// standard error and the copy ends as if the box had been closed.
+TEST_F(SingleCopy, WhereTheBoxCannotBeShownTheRefusedCopyEndsAtOnce) {
+  PrivateDisplay noFonts({"-fp", "built-ins"});
+  ASSERT_TRUE(noFonts.ok()) << "no Xvfb";
+  first_ = Start("first");
+  ASSERT_GT(first_, 0);
+  ASSERT_NE(WaitForWindow(first_, 30s), "") << "the first copy's window did not appear";
+
+  second_ = Start("second", {"PATH=/nonexistent"});  // nor zenity, which SDL tries first
+  ASSERT_GT(second_, 0);
+  EXPECT_EQ(WaitForExit(second_, 30s), 1);
+  second_ = -1;
+  EXPECT_EQ(ErrorOutput("second"), caption_ + ": Already running\n");
+  EXPECT_EQ(WaitForExit(first_, 0ms), -1) << "the first copy is unaffected";
+}
+
 TEST_F(SingleCopy, ACrashedCopyLeavesNoLockBehind) {
   first_ = Start("first");
   ASSERT_GT(first_, 0);

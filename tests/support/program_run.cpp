@@ -19,7 +19,7 @@ namespace {
 
 // Starts Xvfb on display `number`; its pid once it is ready, or -1 when it could not take the
 // display (another server holds it) or did not start.
-pid_t StartXvfb(int number) {
+pid_t StartXvfb(int number, const std::vector<std::string>& serverArguments) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -29,10 +29,12 @@ pid_t StartXvfb(int number) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string display = ":" + std::to_string(number);
-  const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
-                        "-nolisten", "tcp", nullptr};
+  std::vector<const char*> argv = {"Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                   "-nolisten", "tcp"};
+  for (const std::string& argument : serverArguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   char reply[16] = {};
@@ -47,12 +49,12 @@ pid_t StartXvfb(int number) {
 
 // Each test picks its own display numbers, spread by its pid, rather than letting servers that
 // start at the same moment race for the lowest free one.
-PrivateDisplay::PrivateDisplay() {
+PrivateDisplay::PrivateDisplay(const std::vector<std::string>& serverArguments) {
   if (const char* d = std::getenv("DISPLAY")) previous_ = d;
   int number = 0;
   for (int attempt = 0; attempt < 40 && pid_ <= 0; ++attempt) {
     number = 100 + static_cast<int>((static_cast<unsigned>(getpid()) * 7u + attempt * 31u) % 800u);
-    pid_ = StartXvfb(number);
+    pid_ = StartXvfb(number, serverArguments);
   }
   if (pid_ > 0) setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
 }

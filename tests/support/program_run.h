@@ -11,9 +11,10 @@
 
 // An X server of the test's own (Xvfb on a free display), the DISPLAY of this process and its
 // children while it lives: real pointer and focus events of other tests cannot reach it.
+// `serverArguments` go to Xvfb as well ({"-fp", "built-ins"}: no core fonts but the server's own).
 class PrivateDisplay {
  public:
-  PrivateDisplay();
+  explicit PrivateDisplay(const std::vector<std::string>& serverArguments = {});
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;

@@ -8,6 +8,7 @@
 
 #include "host/win32/message_box.h"
 #include "host/win32/threads.h"
+#include "support/program_run.h"
 #include "support/x_windows.h"
 
 namespace {
@@ -68,4 +69,23 @@ TEST(MessageBox, OnTheDisplayTheBoxStaysUntilItIsClosed) {
   EXPECT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(code, static_cast<DWORD>(IDOK));
   CloseHandle(thread);
+}
+
+// On a display without core fonts SDL cannot draw its box: the text is on standard error and the
+// call returns as if the box had been closed.
+TEST(MessageBox, WhereTheBoxCannotBeShownItCountsAsClosed) {
+  PrivateDisplay display({"-fp", "built-ins"});
+  ASSERT_TRUE(display.ok()) << "no Xvfb";
+  // Nor zenity, which SDL tries first and which needs no core fonts.
+  ::setenv("PATH", "/nonexistent", 1);
+  const MSGBOXPARAMSA p = Params("Nothing to draw with", "dk4-nofonts");
+  testing::internal::CaptureStderr();
+  HANDLE thread = CreateThread(nullptr, 0, ShowBox, const_cast<MSGBOXPARAMSA*>(&p), 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0) << "the call waits for a box nobody sees";
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(IDOK));
+  CloseHandle(thread);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "dk4-nofonts: Nothing to draw with\n");
 }

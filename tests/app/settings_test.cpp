@@ -87,11 +87,15 @@ TEST(Settings, AStoreThatCannotBeMadeKeepsTheSettingsAndSavesNothing) {
   ScopedUserFolders folders;
   std::ofstream(folders.root() / "not-a-folder") << "x";
   ::setenv("XDG_CONFIG_HOME", (folders.root() / "not-a-folder").c_str(), 1);
+  const auto entries = [&] {
+    return std::distance(fs::recursive_directory_iterator(folders.root()), fs::recursive_directory_iterator());
+  };
+  const auto before = entries();
   LoadSettings();
   ExpectAll(7, 7, 1, 1, 0);
   SetAll(2, 3, 0, 0, 4);
   LoadSettings();  // the key does not open: what the globals hold stays
   ExpectAll(2, 3, 0, 0, 4);
   SaveSettings();
-  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folders.root()), fs::recursive_directory_iterator()), 1);
+  EXPECT_EQ(entries(), before);
 }

@@ -97,7 +97,7 @@ TEST_F(SingleCopy, WhereTheBoxCannotBeShownTheRefusedCopyEndsAtOnce) {
   ASSERT_TRUE(noFonts.ok()) << "no Xvfb";
   first_ = Start("first");
   ASSERT_GT(first_, 0);
-  ASSERT_NE(WaitForWindow(first_, 30s), "") << "the first copy's window did not appear";
+  ASSERT_NE(WaitForWindow(first_, 30s), "") << "the first copy's window did not appear: " << ErrorOutput("first");
 
   second_ = Start("second", {"PATH=/nonexistent"});  // nor zenity, which SDL tries first
   ASSERT_GT(second_, 0);

@@ -37,10 +37,13 @@ pid_t StartXvfb(int number, const std::vector<std::string>& serverArguments) {
   if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  char reply[16] = {};
-  const ssize_t got = pid > 0 ? read(fds[0], reply, sizeof reply - 1) : -1;  // written once it serves
+  // The number comes once it serves, and the line's end in a write of its own: closing the pipe
+  // before that one arrives makes the server fail on it and quit.
+  std::string reply;
+  char c = 0;
+  while (pid > 0 && reply.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') reply += c;
   close(fds[0]);
-  if (got > 0 && std::atoi(reply) == number) return pid;
+  if (c == '\n' && std::atoi(reply.c_str()) == number) return pid;
   if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
   return -1;
 }

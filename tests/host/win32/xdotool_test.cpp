@@ -57,7 +57,8 @@ TEST(RealKeyboard, AltF4FromTheXServerDestroysTheWindow) {
       Sleep(10);
     }
   }
-  EXPECT_GT(sent, 0);
+  // xdotool may report a failure for the key releases that reach a window already destroyed.
+  EXPECT_TRUE(sent > 0 || g_destroyed) << "xdotool never reached the window";
   EXPECT_TRUE(g_sawAltF4) << "keys seen: " << g_keys;
   EXPECT_TRUE(g_destroyed);
 }

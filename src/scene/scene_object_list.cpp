@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "app/log.h"
+#include "models/door_object.h"
+#include "models/item_object.h"
 #include "models/light_object.h"
 #include "objects2d/animation2d.h"
 #include "objects2d/hotspot.h"
@@ -28,6 +30,9 @@ constexpr FactoryRow kFactory[] = {
     {kTagHotspot, CreateHotspot},
     {kTagParticles, CreateParticleSystem},
     {kTagLight, CreateLightObject},
+    {kTagDoor, CreateDoorObject},
+    {kTagItem, CreateItemObject},
+    {kTagInventoryItem, CreateInventoryItem},
 };
 
 std::vector<FactoryRow>& AddedRows() {

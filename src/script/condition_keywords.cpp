@@ -1,6 +1,9 @@
 #include "script/condition_keywords.h"
 
+#include <cstdlib>
+
 #include "dialogue/dialogue.h"
+#include "models/door_object.h"
 #include "platform/names.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -20,9 +23,13 @@ int InRectTest() { return 0; }
 // The saved game "last" exists.
 int LastGameTest() { return TheGameState && GameState::LastSaveExists() ? 1 : 0; }
 
-// Doors: the instance-th 'DOOR' of the current scene whose name contains the word, else its first
-// door, is open.
-int DoorOpenTest(const char* /*door*/, const char* /*instance*/) { return 0; }
+// The instance-th 'DOOR' of the current scene whose name contains the word, else its first door,
+// is open.
+int DoorOpenTest(const char* door, const char* instance) {
+  const auto nth = static_cast<std::int16_t>(instance && instance[0] ? std::atoi(instance) : 1);
+  DoorObject* found = FindDoor(TheCurrentScene, door, nth);
+  return found && found->IsOpen() ? 1 : 0;
+}
 
 // The current scene's dialogue has said the line of the code.
 int TalkSaidTest(const char* code) {

@@ -24,6 +24,8 @@ class ModelStage {
   // Writes the asset as a binary model file at a data path (backslashes allowed).
   void Write(const std::string& dataPath, const gltf::Asset& asset) const;
   void WriteBytes(const std::string& dataPath, const std::vector<std::uint8_t>& bytes) const;
+  // The data folder (the working directory), for scene and text files.
+  const TempDataDir& data() const { return data_; }
   // Window pixel (column, row from the top) of a world point.
   std::pair<int, int> Pixel(const float* world) const;
   std::vector<std::uint32_t> Frame(const std::function<void()>& draw);

@@ -61,10 +61,10 @@ TEST_F(SceneFile, UnknownBytesArePassedOverFourAtATimeAndDoneEndsTheScene) {
 }
 
 TEST_F(SceneFile, ClassTagsWithoutAClassReadAsUnknown) {
-  // The factory holds only the classes that exist; a picture tag alone is four skipped bytes.
+  // The factory holds only the classes that exist; an unknown tag alone is four skipped bytes.
   {
     SceneFileWriter w(path);
-    w.Tag(kTagDoor).Tag(kTagNpc).Name("Hall");
+    w.Tag(MakeTag("QQQQ")).Tag(kTagNpc).Name("Hall");
   }
   Scene scene;
   ASSERT_EQ(scene.Load("scenes\\room.dk4"), 1);

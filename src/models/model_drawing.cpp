@@ -1,4 +1,5 @@
 // Posing, drawing and picking of a model resource and its attachments.
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -52,6 +53,9 @@ void ModelResource::PoseInstance(ModelInstanceRecord& instance, granny_local_pos
 }
 
 void ModelResource::Animate(SceneObject* owner, float dt, const D3DMATRIX& world) {
+  // A script may ask for any number of seconds; a clock that is no number would sample outside
+  // every curve.
+  if (!std::isfinite(clock + dt)) dt = 0;
   clock += dt;
   AdvanceMorph(owner, dt);
   for (std::int32_t i = 0; i < instanceCount; ++i) PoseInstance(instances[i], localPose, &world.m[0][0]);

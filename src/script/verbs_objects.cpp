@@ -1,24 +1,62 @@
 // Scene objects and doors.
-#include "script/verbs.h"
+#include <strings.h>
 
+#include <cstdlib>
+
+#include "models/door_object.h"
 #include "objects2d/animation2d.h"
 #include "scene/location.h"
 #include "scene/scene.h"
+#include "script/verbs.h"
 
-void VerbClose(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+namespace {
+
+// Instance words count from 1; an empty one means the first.
+std::int16_t Instance(const char* word) { return static_cast<std::int16_t>(word[0] ? std::atoi(word) : 1); }
+
+bool IsStayOpen(const EventRecord& event) { return ::strcasecmp(event.arg2, "stayopen") == 0; }
+
+// The door a door verb names; "stayopen" in the second word is no instance.
+DoorObject* DoorOf(const EventRecord& event) {
+  return FindDoor(TheCurrentScene, event.arg1, IsStayOpen(event) ? 1 : Instance(event.arg2));
 }
 
+// Plays "open" or "close"; the door tells this queue at its end unless `waits` is false or it
+// has no such animation.
+void PlayDoor(EventQueue& queue, const EventRecord& event, DoorObject* door, const char* animation, bool waits) {
+  if (!door) return CompleteAtOnce(queue, event);
+  const int played = door->PlayAnimation(animation, 1, 0);
+  if (!played || !waits) {
+    door->notifyQueue = nullptr;
+    return CompleteAtOnce(queue, event);
+  }
+  door->notifyQueue = &queue;
+}
+
+SceneObject* NamedObject(const EventRecord& event) {
+  return TheCurrentScene ? TheCurrentScene->FindObject(event.arg1, Instance(event.arg2), 0) : nullptr;
+}
+
+}  // namespace
+
+void VerbClose(EventQueue& queue, const EventRecord& event) { PlayDoor(queue, event, DoorOf(event), "close", true); }
+
 void VerbHide(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  SceneObject* object = ::strcasecmp(event.arg1, "this") == 0 && queue.owner ? queue.owner : NamedObject(event);
+  if (object) object->Hide();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbOpen(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  DoorObject* door = DoorOf(event);
+  if (door) door->stayOpen = IsStayOpen(event) ? 1 : 0;
+  PlayDoor(queue, event, door, "open", true);
 }
 
 void VerbOpena(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  DoorObject* door = DoorOf(event);
+  if (door && IsStayOpen(event)) door->stayOpen = 1;
+  PlayDoor(queue, event, door, "open", false);
 }
 
 namespace {
@@ -65,6 +103,8 @@ void VerbPlaya(EventQueue& queue, const EventRecord& event) {
   CompleteAtOnce(queue, event);
 }
 
+// There is no "this" form: the word is searched as a name.
 void VerbShow(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (SceneObject* object = NamedObject(event)) object->Show();
+  CompleteAtOnce(queue, event);
 }

@@ -414,15 +414,6 @@ TEST_F(AnimationSoundTest, TheAnimationSoundIsNamedAfterTheModelAndMayBeSubstitu
 // The record of an animated model: 'MODL', then 'ANIM' with the substitutions as its last fields.
 class AnimatedRecordTest : public AnimatedModelTest {
  protected:
-  std::string Saved(AnimatedModel& model) {
-    std::FILE* file = std::tmpfile();
-    model.Save(file);
-    std::string bytes(static_cast<size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-    return bytes;
-  }
   std::unique_ptr<AnimatedModel> Loaded(const std::string& bytes) {
     std::FILE* file = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -443,7 +434,7 @@ TEST_F(AnimatedRecordTest, SavedAndLoadedAgainIsTheSameRecord) {
   model.idleWeights[0] = 10, model.idleWeights[1] = 20, model.idleWeights[2] = 70;
   AddSubstitution(model, "tag night", "walk", "sneak");
   AddSubstitution(model, "", "walk", "steps.wav");
-  const std::string bytes = Saved(model);
+  const std::string bytes = RecordBytes(model);
   const std::size_t chunk = bytes.find("MINA");
   ASSERT_NE(chunk, std::string::npos);
   EXPECT_EQ(bytes[chunk + 4], 10);  // eight fields and two substitutions
@@ -457,7 +448,7 @@ TEST_F(AnimatedRecordTest, SavedAndLoadedAgainIsTheSameRecord) {
   EXPECT_STREQ(copy->substitutions.back()->replacement, "steps.wav");
   EXPECT_EQ(copy->idleCount, 2);  // Init ran
   EXPECT_EQ(copy->blinkCount, 1);
-  EXPECT_EQ(Saved(*copy), bytes);
+  EXPECT_EQ(RecordBytes(*copy), bytes);
 }
 
 TEST_F(AnimatedRecordTest, CountsBoundTheFieldsAndTheSubstitutions) {
@@ -468,7 +459,7 @@ TEST_F(AnimatedRecordTest, CountsBoundTheFieldsAndTheSubstitutions) {
   model.idleWeights[2] = 70;
   AddSubstitution(model, "", "walk", "sneak");
   AddSubstitution(model, "", "run", "sneak");
-  const std::string bytes = Saved(model);
+  const std::string bytes = RecordBytes(model);
   const std::size_t chunk = bytes.find("MINA");
   struct Case {
     std::uint8_t count;

@@ -28,16 +28,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-std::string RecordBytes(SceneObject& object) {
-  std::FILE* file = std::tmpfile();
-  object.Save(file);
-  std::string bytes(static_cast<size_t>(std::ftell(file)), '\0');
-  std::rewind(file);
-  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-  std::fclose(file);
-  return bytes;
-}
-
 // A quad of 2 x 2 units that scales into a square of the shadow's colour, half transparent.
 gltf::Asset ShadowQuad(float size, float z) {
   gltf::Asset shadow = QuadItem("shadow.png", 0, 0, 200);

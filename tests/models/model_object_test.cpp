@@ -13,6 +13,7 @@
 #include "platform/resource_cache.h"
 #include "scene/location.h"
 #include "scene/record_io.h"
+#include "support/scene_files.h"
 
 namespace {
 
@@ -220,16 +221,6 @@ TEST_F(ModelObjectTest, AttachingAndDetachingShowAtOnce) {
 // The record of a model object: the scene-object fields, then the 'MODL' chunk.
 class ModelRecordTest : public ModelObjectTest {
  protected:
-  std::string SavedBytes(ModelObject& object) {
-    std::FILE* file = std::tmpfile();
-    object.Save(file);
-    const long size = std::ftell(file);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-    return bytes;
-  }
   // Loads the bytes after the type tag, then what follows the record.
   std::string Load(ModelObject& object, const std::string& bytes, const std::string& after = "") {
     std::FILE* file = std::tmpfile();
@@ -256,7 +247,7 @@ TEST_F(ModelRecordTest, SavedAndLoadedAgainIsTheSameRecord) {
     CopyText(pair->second, directive);
     object.stringPairs.push_back(std::move(pair));
   }
-  const std::string bytes = SavedBytes(object);
+  const std::string bytes = RecordBytes(object);
   const std::size_t chunk = ChunkAt(bytes);
   ASSERT_NE(chunk, std::string::npos);
   EXPECT_EQ(bytes[chunk + 4], 2);  // field count
@@ -270,7 +261,7 @@ TEST_F(ModelRecordTest, SavedAndLoadedAgainIsTheSameRecord) {
   EXPECT_EQ(copy.position[2], -40);
   ASSERT_EQ(copy.stringPairs.size(), 2u);
   EXPECT_STREQ(copy.stringPairs.back()->second, "attach sword");
-  EXPECT_EQ(SavedBytes(copy), bytes);
+  EXPECT_EQ(RecordBytes(copy), bytes);
 }
 
 TEST_F(ModelRecordTest, ShortAndMissingChunksKeepTheirDefaults) {
@@ -278,7 +269,7 @@ TEST_F(ModelRecordTest, ShortAndMissingChunksKeepTheirDefaults) {
   object.SetName("hero_model.gr2");
   object.showShadow = 0;
   object.stringPairs.push_back(std::make_unique<ModelStringPair>());
-  std::string bytes = SavedBytes(object);
+  std::string bytes = RecordBytes(object);
   const std::size_t chunk = ChunkAt(bytes);
 
   // Count 1: the shadow flag alone; the pairs stay for the next reader.

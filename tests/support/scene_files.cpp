@@ -171,3 +171,14 @@ void WriteLocationFile(const std::string& realPath, const std::vector<std::pair<
   for (const auto& [flag, path] : entries) WriteI16(file, flag), WriteText(file, path.c_str(), 256);
   std::fclose(file);
 }
+
+std::string RecordBytes(SceneObject& object) {
+  std::FILE* file = std::tmpfile();
+  if (!file) return {};
+  object.Save(file);
+  std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  return bytes;
+}

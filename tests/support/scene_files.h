@@ -77,5 +77,8 @@ class SceneFileWriter {
   std::FILE* file_;
 };
 
+// What the object's Save writes: its whole record, type tag first.
+std::string RecordBytes(SceneObject& object);
+
 // A location file of (default flag, path) entries.
 void WriteLocationFile(const std::string& realPath, const std::vector<std::pair<std::int16_t, std::string>>& entries);

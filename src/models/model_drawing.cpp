@@ -117,8 +117,7 @@ void ModelResource::Draw(ModelObject* owner, int asShadow) {
   currentAttachment = nullptr;
 }
 
-// Items in the inventory bar are drawn flat in window units. The bar's own ambient colour takes
-// over from the scene camera's once the inventory exists.
+// Items in the inventory bar are drawn flat in window units.
 void ModelResource::DrawInInventory(ModelObject* owner) {
   IDirect3DDevice8* device = TheDevice;
   if (!device) return;
@@ -129,6 +128,7 @@ void ModelResource::DrawInInventory(ModelObject* owner) {
   device->SetTransform(D3DTS_VIEW, &view);
   device->SetTransform(D3DTS_PROJECTION, &projection);
   if (owner) device->SetMaterial(&owner->material);
+  // Inventory: the bar's own ambient colour (TheInventory) comes first when the inventory exists.
   if (TheCurrentScene) device->SetRenderState(D3DRS_AMBIENT, AmbientColour(TheCurrentScene->camera.ambient));
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   device->SetRenderState(D3DRS_ZENABLE, TRUE);

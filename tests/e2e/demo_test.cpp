@@ -1,5 +1,9 @@
-// The real program plays the demo: the start-up movies run, the title scene appears, a click on a
-// hot spot switches scenes, a second copy is refused, and Alt+F4 ends the game cleanly.
+// The real program plays the demo with real input events on its own X server, as a player
+// would, and every step is checked on the screen: the start-up movies run into the title, a second
+// copy is refused, the title's signs light up and open the options page and the credits, a new
+// game loads the first chapter, the pause menu returns to the title, where the last game can be
+// continued, and the Quit sign ends the game. With DK4_SCREENSHOTS set to a folder it keeps the
+// screenshots that the README shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,16 +24,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Picture = std::function<bool(const Screenshot&)>;
 
-// Colours of the demo's pictures (demo/game.json) at points no text or shape covers.
-constexpr unsigned kTitleSky = 0x0b1d3a;      // top of the title gradient
-constexpr unsigned kTitleStart = 0xf5c26b;    // face of the start sign
-constexpr unsigned kCreditsSky = 0x2a0b3a;    // top of the credits gradient
+// Colours of the demo's pictures (demo/pictures) at points that no text or shape covers.
+constexpr unsigned kTitleSky = 0x081a33;     // top of the title's sky
+constexpr unsigned kSign = 0xe9c77b;         // face of a sign
+constexpr unsigned kSignLit = 0xfff0b8;      // face of a sign under the mouse
+constexpr unsigned kKnob = 0xf5c26b;         // a slider's knob on the options page
+constexpr unsigned kCreditsSky = 0x2a0b3a;   // top of the credits picture
+constexpr unsigned kBeachSky = 0x7ec8f2;     // top of the beach's sky
+constexpr unsigned kPanelFrame = 0xc9a55a;   // the brass frame of the pause list's panel
 
-bool TitleShown(const Screenshot& s) {
-  return NearColour(s.At(4, 2), kTitleSky, 12) && NearColour(s.At(272 + 236, 300 + 12), kTitleStart, 12);
-}
-bool CreditsShown(const Screenshot& s) { return NearColour(s.At(4, 2), kCreditsSky, 12); }
+// The title's signs: their top-left corners (demo/scenes/title.json).
+struct Point {
+  int x, y;
+};
+constexpr Point kContinue{60, 196}, kNewGame{60, 250}, kOptions{60, 358}, kCredits{60, 412}, kQuit{60, 466};
+constexpr Point kBack{40, 520};  // on the credits
+
+bool Near(const Screenshot& s, int x, int y, unsigned colour) { return NearColour(s.At(x, y), colour, 14); }
+// A point of a sign's face, clear of its label and its rounded frame.
+bool SignIs(const Screenshot& s, Point sign, unsigned colour) { return Near(s, sign.x + 12, sign.y + 12, colour); }
+
+bool TitleShown(const Screenshot& s) { return Near(s, 4, 2, kTitleSky) && SignIs(s, kNewGame, kSign); }
 
 std::string ReadLog(const fs::path& path) {
   std::stringstream text;
@@ -55,14 +73,77 @@ class DemoRun : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
+  // Starts the game and waits for its window. A game that could not reach its X server at all is
+  // started once more on a fresh one: under a full parallel run a fresh server now and then
+  // refuses its first client.
+  void StartGameWindow() {
+    std::string said;
+    for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
+      if (attempt > 0) display_.emplace();
+      ASSERT_TRUE(display_->ok()) << "no Xvfb";
+      pid_ = StartGame(folder_, env_, folder_ / "first.log");
+      ASSERT_GT(pid_, 0);
+      window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
+      if (!window_.empty()) break;
+      const int status = WaitForExit(pid_, 5s);
+      said += "attempt " + std::to_string(attempt + 1) + ": the game " +
+              (status == -1 ? std::string("still runs") : "ended with status " + std::to_string(status)) +
+              " and said:\n" + ReadLog(folder_ / "first.log");
+      StopGame(pid_);
+      pid_ = -1;
+    }
+    ASSERT_FALSE(window_.empty()) << "the game's window did not appear\n" << said;
+  }
+
   // Screenshots until `shown` holds, or the time-out passes.
-  bool WaitForPicture(bool (*shown)(const Screenshot&), std::chrono::seconds timeout) {
+  bool WaitFor(const Picture& shown, std::chrono::seconds timeout = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       if (shot_.Take(window_, folder_ / "shot.ppm") && shown(shot_)) return true;
       std::this_thread::sleep_for(200ms);
     }
     return false;
+  }
+
+  // Acts and waits for the screen to answer; acts again when it does not answer within `retry`
+  // (a fade, a loading screen or a message ignores input until it is over).
+  bool ActUntil(const std::function<void()>& act, const Picture& shown, std::chrono::seconds timeout = 30s,
+                std::chrono::seconds retry = 4s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      act();
+      if (WaitFor(shown, retry)) return true;
+    }
+    return false;
+  }
+
+  void MoveTo(int x, int y) {
+    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+  }
+  // The pointer comes to rest first, so that the game has seen it over the target before the
+  // press, as a player's hand would.
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    std::this_thread::sleep_for(300ms);
+    MoveTo(x + 1, y);
+    Shell("xdotool click --window " + window_ + " 1 2>/dev/null");
+  }
+  void ClickSign(Point sign) { Click(sign.x + 120, sign.y + 22); }
+  void Key(const std::string& key) { Shell("xdotool key --window " + window_ + " " + key + " 2>/dev/null"); }
+
+  // Keeps the last screenshot as DK4_SCREENSHOTS/<name>.png, for the README.
+  void KeepScreenshot(const std::string& name) {
+    if (const char* dir = std::getenv("DK4_SCREENSHOTS"))
+      Shell("import -window " + window_ + " " + (fs::path(dir) / (name + ".png")).string());
+  }
+
+  int EndWithAltF4() {
+    int status = -1;
+    for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
+      Key("alt+F4");
+      status = WaitForExit(pid_, 1s);
+    }
+    return status;
   }
 
   std::optional<PrivateDisplay> display_;
@@ -75,27 +156,9 @@ class DemoRun : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
-  // A game that could not reach its X server at all is started once more on a fresh one: under
-  // a full parallel run a fresh server now and then refuses its first client.
-  std::string said;
-  for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
-    if (attempt > 0) display_.emplace();
-    ASSERT_TRUE(display_->ok()) << "no Xvfb";
-    pid_ = StartGame(folder_, env_, folder_ / "first.log");
-    ASSERT_GT(pid_, 0);
-    window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
-    if (!window_.empty()) break;
-    const int status = WaitForExit(pid_, 5s);
-    said += "attempt " + std::to_string(attempt + 1) + ": the game " +
-            (status == -1 ? std::string("still runs") : "ended with status " + std::to_string(status)) + " and said:\n" +
-            ReadLog(folder_ / "first.log");
-    StopGame(pid_);
-    pid_ = -1;
-  }
-  ASSERT_FALSE(window_.empty()) << "the game's window did not appear\n" << said;
-  ASSERT_TRUE(WaitForPicture(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
-  if (const char* keep = std::getenv("DK4_SCREENSHOT")) Shell("import -window " + window_ + " " + keep);
+TEST_F(DemoRun, TheTitleAppearsASecondCopyIsRefusedAndAltF4EndsTheGame) {
+  StartGameWindow();
+  ASSERT_TRUE(WaitFor(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
 
   // A second copy refuses to start: it shows its error box (captioned from the demo's errors
   // file), opens no game window, and ends once the box is closed.
@@ -116,16 +179,51 @@ TEST_F(DemoRun, TitleAppearsAHotSpotSwitchesScenesAndTheGameEndsCleanly) {
   EXPECT_NE(refusal.find("already running"), std::string::npos) << refusal;
   EXPECT_EQ(WaitForExit(pid_, 0ms), -1) << "the first copy ended too";
 
-  // The credits sign runs "script gotocredits": a click sound, then the credits scene.
-  Shell("xdotool mousemove --window " + window_ + " 400 412 2>/dev/null");
-  std::this_thread::sleep_for(300ms);
-  Shell("xdotool mousemove --window " + window_ + " 401 412 click 1 2>/dev/null");
-  EXPECT_TRUE(WaitForPicture(CreditsShown, 20s)) << "the click did not switch to the credits scene";
+  EXPECT_EQ(EndWithAltF4(), 0) << "the game did not end cleanly after Alt+F4";
+}
 
-  int status = -1;
-  for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
-    Shell("xdotool key --window " + window_ + " alt+F4 2>/dev/null");
-    status = WaitForExit(pid_, 1s);
-  }
-  EXPECT_EQ(status, 0) << "the game did not end cleanly after Alt+F4";
+TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
+  StartGameWindow();
+  ASSERT_TRUE(WaitFor(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
+  EXPECT_FALSE(SignIs(shot_, kContinue, kSign)) << "Continue is offered without a last game";
+
+  // A sign lights up under the mouse.
+  MoveTo(kNewGame.x + 120, kNewGame.y + 22);
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return SignIs(s, kNewGame, kSignLit); }, 20s))
+      << "the New game sign did not light up under the mouse";
+  KeepScreenshot("title");
+
+  // Options: the page's sliders show over the darkened title; Escape closes it.
+  EXPECT_TRUE(ActUntil([&] { ClickSign(kOptions); },
+                       [](const Screenshot& s) { return Near(s, 644, 198, kKnob) && !Near(s, 4, 2, kTitleSky); }))
+      << "the options page did not open";
+  EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, TitleShown)) << "Escape did not close the options page";
+
+  // Credits and back.
+  EXPECT_TRUE(ActUntil([&] { ClickSign(kCredits); }, [](const Screenshot& s) { return Near(s, 4, 2, kCreditsSky); }))
+      << "the Credits sign did not show the credits";
+  EXPECT_TRUE(ActUntil([&] { ClickSign(kBack); }, TitleShown)) << "Back did not return to the title";
+
+  // A new game loads the first chapter behind the loading screen and saves the last game.
+  auto beach = [](const Screenshot& s) { return Near(s, 4, 2, kBeachSky); };
+  ASSERT_TRUE(ActUntil([&] { ClickSign(kNewGame); }, beach, 60s, 20s)) << "the new game did not reach the beach";
+  EXPECT_TRUE(WaitFor([&](const Screenshot&) { return fs::exists(folder_ / "saved" / "last.dk4"); }, 20s))
+      << "the new game saved no last game";
+
+  // The pause menu (Escape in a chapter) returns to the title, which now offers to continue.
+  auto pauseList = [](const Screenshot& s) { return Near(s, 222, 300, kPanelFrame); };
+  auto titleToContinue = [](const Screenshot& s) { return TitleShown(s) && SignIs(s, kContinue, kSign); };
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
+  ASSERT_TRUE(ActUntil([&] { Click(400, 404); Key("Return"); }, titleToContinue, 60s, 20s))  // "Quit to the title", yes
+      << "the pause menu did not return to the title with Continue offered";
+
+  // Continue loads the last game back into the chapter.
+  EXPECT_TRUE(ActUntil([&] { ClickSign(kContinue); }, beach, 60s, 20s)) << "Continue did not return to the beach";
+
+  // Back to the title once more, and the Quit sign ends the game after its fade.
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
+  ASSERT_TRUE(ActUntil([&] { Click(400, 404); Key("Return"); }, TitleShown, 60s, 20s))
+      << "the second return to the title failed";
+  ClickSign(kQuit);
+  EXPECT_EQ(WaitForExit(pid_, 30s), 0) << "the Quit sign did not end the game cleanly";
 }

@@ -34,3 +34,15 @@ Json ReadJsonFile(BuildContext& ctx, const std::filesystem::path& path) {
   }
   return j;
 }
+
+// Entries: data folders that must exist, empty at first, such as "saved" for the saved games.
+void BuildFolders(BuildContext& ctx, const Json& section) {
+  for (const auto& entry : section) {
+    std::string folder = entry.get<std::string>();
+    for (char& c : folder)
+      if (c == '\\') c = '/';
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.outputDir / folder, ec);
+    if (ec) ctx.Error("cannot make the folder " + entry.get<std::string>());
+  }
+}

@@ -44,3 +44,4 @@ void BuildMovies(BuildContext& ctx, const Json& section);
 void BuildScenes(BuildContext& ctx, const Json& section);
 void BuildLocations(BuildContext& ctx, const Json& section);
 void BuildFonts(BuildContext& ctx, const Json& section);
+void BuildFolders(BuildContext& ctx, const Json& section);

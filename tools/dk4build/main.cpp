@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   if (manifest.is_null()) return 1;
   auto section = [&](const char* name) { return manifest.contains(name) ? manifest[name] : Json::array(); };
   try {
+    BuildFolders(ctx, section("folders"));
     BuildTexts(ctx, section("texts"));
     BuildFonts(ctx, section("fonts"));
     BuildPictures(ctx, section("pictures"));

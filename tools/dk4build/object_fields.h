@@ -5,4 +5,4 @@
 
 class SceneObject;
 
-void SetObjectFields(SceneObject& object, const Json& source);
+void SetObjectFields(BuildContext& ctx, SceneObject& object, const Json& source);

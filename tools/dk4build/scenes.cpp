@@ -127,7 +127,7 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
       ctx.Error(file + ": the game has no object class " + type);
       continue;
     }
-    SetObjectFields(*object, source);
+    SetObjectFields(ctx, *object, source);
     object->Save(f);
   }
   for (const SceneObject* object : list.objects) NoteObjectNames(ctx, *object, list, file);

@@ -79,7 +79,10 @@ class DemoRun : public ::testing::Test {
   void StartGameWindow() {
     std::string said;
     for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
-      if (attempt > 0) display_.emplace();
+      if (attempt > 0) {
+        std::this_thread::sleep_for(2s);
+        display_.emplace();
+      }
       ASSERT_TRUE(display_->ok()) << "no Xvfb";
       pid_ = StartGame(folder_, env_, folder_ / "first.log");
       ASSERT_GT(pid_, 0);
@@ -95,8 +98,14 @@ class DemoRun : public ::testing::Test {
     ASSERT_FALSE(window_.empty()) << "the game's window did not appear\n" << said;
   }
 
-  // Screenshots until `shown` holds, or the time-out passes.
+  // Screenshots until `shown` holds, or the time-out passes. A screen that never showed it is
+  // kept as DK4_SCREENSHOTS/failed-<n>.png, so that a failure can be looked at.
   bool WaitFor(const Picture& shown, std::chrono::seconds timeout = 30s) {
+    if (Poll(shown, timeout)) return true;
+    KeepScreenshot("failed-" + std::to_string(++failures_));
+    return false;
+  }
+  bool Poll(const Picture& shown, std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       if (shot_.Take(window_, folder_ / "shot.ppm") && shown(shot_)) return true;
@@ -112,8 +121,9 @@ class DemoRun : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       act();
-      if (WaitFor(shown, retry)) return true;
+      if (Poll(shown, retry)) return true;
     }
+    KeepScreenshot("failed-" + std::to_string(++failures_));
     return false;
   }
 
@@ -152,12 +162,13 @@ class DemoRun : public ::testing::Test {
   pid_t pid_ = -1, second_ = -1;
   std::string window_;
   Screenshot shot_;
+  int failures_ = 0;
 };
 
 }  // namespace
 
 TEST_F(DemoRun, TheTitleAppearsASecondCopyIsRefusedAndAltF4EndsTheGame) {
-  StartGameWindow();
+  ASSERT_NO_FATAL_FAILURE(StartGameWindow());
   ASSERT_TRUE(WaitFor(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
 
   // A second copy refuses to start: it shows its error box (captioned from the demo's errors
@@ -183,7 +194,7 @@ TEST_F(DemoRun, TheTitleAppearsASecondCopyIsRefusedAndAltF4EndsTheGame) {
 }
 
 TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
-  StartGameWindow();
+  ASSERT_NO_FATAL_FAILURE(StartGameWindow());
   ASSERT_TRUE(WaitFor(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
   EXPECT_FALSE(SignIs(shot_, kContinue, kSign)) << "Continue is offered without a last game";
 

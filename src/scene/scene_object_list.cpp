@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "app/log.h"
+#include "characters/npc_character.h"
+#include "characters/player_character.h"
 #include "models/door_object.h"
 #include "models/item_object.h"
 #include "models/light_object.h"
@@ -33,6 +35,8 @@ constexpr FactoryRow kFactory[] = {
     {kTagDoor, CreateDoorObject},
     {kTagItem, CreateItemObject},
     {kTagInventoryItem, CreateInventoryItem},
+    {kTagNpc, CreateNpcCharacter},
+    {kTagPlayer, CreatePlayerCharacter},
 };
 
 std::vector<FactoryRow>& AddedRows() {

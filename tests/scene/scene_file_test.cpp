@@ -64,7 +64,7 @@ TEST_F(SceneFile, ClassTagsWithoutAClassReadAsUnknown) {
   // The factory holds only the classes that exist; an unknown tag alone is four skipped bytes.
   {
     SceneFileWriter w(path);
-    w.Tag(MakeTag("QQQQ")).Tag(kTagNpc).Name("Hall");
+    w.Tag(MakeTag("QQQQ")).Tag(MakeTag("ZZZZ")).Name("Hall");
   }
   Scene scene;
   ASSERT_EQ(scene.Load("scenes\\room.dk4"), 1);

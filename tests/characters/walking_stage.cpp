@@ -20,8 +20,7 @@ void WalkStage::WriteFigure(const std::string& stem, const std::vector<std::stri
     gltf::WriteFile(data.Prepare(stem + "_" + a + ".gr2"), gltf::WriteGlb(gltf::FigureAnimation(a, 1.0f)));
 }
 
-template <typename T>
-T* WalkStage::Place(T* character, const std::string& stem, int cellX, int cellY, float yawDegrees) {
+void WalkStage::Place(WalkingCharacter* character, const std::string& stem, int cellX, int cellY, float yawDegrees) {
   character->SetName((stem + "_model.gr2").c_str());
   character->Init();
   CellCentre(cellX, cellY, character->position);
@@ -29,15 +28,18 @@ T* WalkStage::Place(T* character, const std::string& stem, int cellX, int cellY,
   scene.objects->objects.push_back(character);
   ++scene.objects->count;
   character->SetActive(1);
-  return character;
 }
 
 PlayerCharacter* WalkStage::AddPlayer(const std::string& stem, int cellX, int cellY, float yawDegrees) {
-  return Place(new PlayerCharacter, stem, cellX, cellY, yawDegrees);
+  auto* player = new PlayerCharacter;
+  Place(player, stem, cellX, cellY, yawDegrees);
+  return player;
 }
 
 NpcCharacter* WalkStage::AddNpc(const std::string& stem, int cellX, int cellY, float yawDegrees) {
-  return Place(new NpcCharacter, stem, cellX, cellY, yawDegrees);
+  auto* npc = new NpcCharacter;
+  Place(npc, stem, cellX, cellY, yawDegrees);
+  return npc;
 }
 
 void WalkStage::CellCentre(int cellX, int cellY, float* out) const {

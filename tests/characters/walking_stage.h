@@ -28,8 +28,8 @@ class WalkStage {
   // A character of the scene standing at the centre of a cell, facing yaw degrees, active.
   PlayerCharacter* AddPlayer(const std::string& stem, int cellX, int cellY, float yawDegrees = 0);
   NpcCharacter* AddNpc(const std::string& stem, int cellX, int cellY, float yawDegrees = 0);
-  template <typename T>
-  T* Place(T* character, const std::string& stem, int cellX, int cellY, float yawDegrees);
+  // Names, places and activates a character made by the test; the scene owns it.
+  void Place(WalkingCharacter* character, const std::string& stem, int cellX, int cellY, float yawDegrees);
 
   // The world centre of a cell, at height 0.
   void CellCentre(int cellX, int cellY, float* out) const;

@@ -5,6 +5,7 @@
 #include "app/window.h"
 #include "host/win32/window.h"
 #include "menus/pause_menu.h"
+#include "minigames/guitar_game.h"
 #include "platform/sound_system.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -47,7 +48,7 @@ void FrameUpdate(float dt) {
     if (TheCurrentScene) TheCurrentScene->Update(dt);
     if (TheEventQueue) TheEventQueue->Update(dt);
     if (TheInterface) TheInterface->Update(dt);
-    // guitar game: GuitarUpdate (dt) while it runs
+    if (GuitarState != kGuitarOff) GuitarUpdate(dt);
   }
   if (TheSoundSystem) TheSoundSystem->Update(dt);  // menu or not
 

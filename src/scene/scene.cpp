@@ -10,6 +10,7 @@
 #include "dialogue/dialogue.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
+#include "minigames/guitar_game.h"
 #include "models/light_object.h"
 #include "objects2d/animation2d.h"
 #include "objects2d/particle_system.h"
@@ -40,6 +41,7 @@ void ReadRuleList(std::FILE* file, std::vector<Rule>& rules, char (Rule::*first)
 Scene::Scene() : objects(std::make_unique<SceneObjectList>()) {}
 
 Scene::~Scene() {
+  GuitarForgetScene(this);  // its notes may be this scene's pictures
   DeleteDialogue(dialogue);
   dialogue = nullptr;
   objects.reset();

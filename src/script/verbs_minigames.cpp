@@ -1,4 +1,7 @@
-// Mini-games.
+// Mini-games: each verb hands its command word and number to its controller and completes at once.
+#include <cstdlib>
+
+#include "minigames/guitar_game.h"
 #include "script/verbs.h"
 
 void VerbCave(EventQueue& queue, const EventRecord& event) {
@@ -14,7 +17,8 @@ void VerbChopper(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbGuitar(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  GuitarGame(event.arg1, std::atoi(event.arg2));
+  CompleteAtOnce(queue, event);
 }
 
 void VerbMaze(EventQueue& queue, const EventRecord& event) {

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "minigames/guitar_game.h"
 #include "platform/copy_text.h"
 
 GameState* TheGameState = nullptr;
@@ -155,5 +156,5 @@ void GameState::Reset() {
   positions.clear();
   talkRecords.clear();
   // Inventory: once it exists, every owned item (slot) of TheInventory is deleted here.
-  // Guitar game: once it exists, GuitarState becomes 0 here.
+  GuitarState = kGuitarOff;
 }

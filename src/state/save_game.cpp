@@ -9,6 +9,7 @@
 #include "host/win32/files.h"
 #include "host/win32/handles.h"
 #include "host/win32/shell.h"
+#include "minigames/guitar_game.h"
 #include "platform/copy_text.h"
 #include "platform/text_file.h"
 #include "scene/location.h"
@@ -165,8 +166,9 @@ void GameState::ApplyLoadedGame() {
       player->rotation[i] = pendingLoad.playerRotation[i];
     }
   }
-  // Mini-games: once they exist, they resume here from "chasestatus" (ChaserGame), "mazestatus"
-  // (MazeGame), "chopperstatus" (ChopperGame) and "guitarstatus" (GuitarGame), each when present.
+  // Mini-games: once they exist, "chasestatus" (ChaserGame), "mazestatus" (MazeGame) and
+  // "chopperstatus" (ChopperGame) resume here first, each when present.
+  if (GetTag("guitarstatus") != kAbsentTag) GuitarGame("load", 0);  // it reads its level itself
   if (pendingLoad.followerPresent) {
     if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {
       // Walking characters: once they exist, the follower stops here too.

@@ -1,11 +1,14 @@
 // Mini-games: each verb hands its command word and number to its controller and completes at once.
+#include <cstdint>
 #include <cstdlib>
 
+#include "minigames/cave_game.h"
 #include "minigames/guitar_game.h"
 #include "script/verbs.h"
 
 void VerbCave(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  CaveGame(event.arg1, static_cast<std::int16_t>(std::atoi(event.arg2)));
+  CompleteAtOnce(queue, event);
 }
 
 void VerbChaser(EventQueue& queue, const EventRecord& event) {

@@ -1,6 +1,5 @@
 #include "conversation_fixture.h"
 
-#include "app/settings.h"
 #include "platform/sound_system.h"
 #include "scene/location.h"
 #include "script/event_queue.h"
@@ -9,10 +8,7 @@
 #include "support/sound_loopback.h"
 
 void ConversationTest::SetUp() {
-  UseLoopbackAudio();
-  SoundSetting = 10;
-  new SoundSystem;
-  ASSERT_EQ(TheSoundSystem->Init(nullptr), 0);
+  ASSERT_TRUE(StartLoopbackSoundSystem());
   TheEventQueue = new EventQueue;
   new GameState;
   scene_ = new Scene;

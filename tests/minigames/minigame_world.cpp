@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/settings.h"
 #include "platform/copy_text.h"
 #include "platform/sound_system.h"
 #include "scene/location.h"
@@ -13,10 +12,7 @@
 #include "ui/interface.h"
 
 void MinigameWorld::SetUp() {
-  UseLoopbackAudio();
-  SoundSetting = 10;
-  new SoundSystem;
-  ASSERT_EQ(TheSoundSystem->Init(nullptr), 0);
+  ASSERT_TRUE(StartLoopbackSoundSystem());
   TheEventQueue = new EventQueue;
   new GameState;
   new Interface;

@@ -4,9 +4,18 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/settings.h"
 #include "host/dsound/loopback.h"
+#include "platform/sound_system.h"
 
 void UseLoopbackAudio() { ::setenv("DK4_AUDIO", "loopback", 1); }
+
+bool StartLoopbackSoundSystem() {
+  UseLoopbackAudio();
+  SoundSetting = 10;
+  new SoundSystem;
+  return TheSoundSystem->Init(nullptr) == 0;
+}
 
 std::vector<float> RenderSound(DWORD frames) { return DsoundLoopbackRender(frames); }
 

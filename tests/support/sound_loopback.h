@@ -8,6 +8,9 @@
 // Selects the loopback device for every DirectSoundCreate of this process from now on.
 void UseLoopbackAudio();
 
+// Makes TheSoundSystem on the loopback device with the sound volume at full; whether it started.
+bool StartLoopbackSoundSystem();
+
 // Renders `frames` frames; the left and right channels of frame i are at 2i and 2i+1.
 std::vector<float> RenderSound(DWORD frames);
 

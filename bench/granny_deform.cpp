@@ -2,17 +2,35 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gltf/gltf_builder.h"
 #include "host/granny/granny.h"
+#include "peer.h"
 
 namespace {
 
-// Vertices with four bones each, deformed by 32 bone matrices.
+// The general loop's layout: the game's vertex with its byte weights as floats.
+struct FloatWeightVertex {
+  float Position[3];
+  float BoneWeights[4];
+  uint8_t BoneIndices[4];
+  float Normal[3];
+  float UV[2];
+};
+granny_data_type_definition kFloatWeightVertexType[] = {
+    {GrannyReal32Member, "Position", 3},   {GrannyReal32Member, "BoneWeights", 4},
+    {GrannyUInt8Member, "BoneIndices", 4}, {GrannyReal32Member, "Normal", 3},
+    {GrannyReal32Member, "TextureCoordinates0", 2}, {GrannyEndMember, nullptr, 0},
+};
+
+// Vertices with four bones each, deformed by 32 bone matrices, beside the deformer's general
+// loop (one weight at a time, as every layout was deformed before) on the same vertices.
 void BM_DeformVerticesFourWeights(benchmark::State& state) {
   const int n = int(state.range(0));
   std::vector<granny_pwnt3432_vertex> src(static_cast<size_t>(n));
+  std::vector<FloatWeightVertex> general(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     granny_pwnt3432_vertex& v = src[size_t(i)];
     v.Position[0] = float(i % 97);
@@ -21,6 +39,11 @@ void BM_DeformVerticesFourWeights(benchmark::State& state) {
     v.Normal[2] = 1.0f;
     v.BoneWeights[0] = 100, v.BoneWeights[1] = 80, v.BoneWeights[2] = 50, v.BoneWeights[3] = 25;
     for (int k = 0; k < 4; ++k) v.BoneIndices[k] = uint8_t((i + 7 * k) % 32);
+    FloatWeightVertex& f = general[size_t(i)];
+    std::memcpy(f.Position, v.Position, sizeof f.Position);
+    for (int k = 0; k < 4; ++k) f.BoneWeights[k] = v.BoneWeights[k] * (1.0f / 255.0f);
+    std::memcpy(f.BoneIndices, v.BoneIndices, 4);
+    std::memcpy(f.Normal, v.Normal, sizeof f.Normal);
   }
   std::vector<float> matrices(32 * 16);
   std::vector<int> table(32);
@@ -32,15 +55,23 @@ void BM_DeformVerticesFourWeights(benchmark::State& state) {
   }
   std::vector<granny_pnt332_vertex> out(static_cast<size_t>(n));
   granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyPWNT3432VertexType, GrannyPNT332VertexType, GrannyDeformPositionNormal);
-  for (auto _ : state) {
-    GrannyDeformVertices(d, table.data(), matrices.data(), n, src.data(), out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
+  granny_mesh_deformer* g = GrannyNewMeshDeformer(kFloatWeightVertexType, GrannyPNT332VertexType, GrannyDeformPositionNormal);
+  peer::RunBesidePeer(
+      state,
+      [&] {
+        GrannyDeformVertices(d, table.data(), matrices.data(), n, src.data(), out.data());
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        GrannyDeformVertices(g, table.data(), matrices.data(), n, general.data(), out.data());
+        benchmark::ClobberMemory();
+      });
+  GrannyFreeMeshDeformer(g);
   GrannyFreeMeshDeformer(d);
-  state.counters["vertices/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["Mvertices/s"] = n / (state.counters["ours_ms"] * 1000);
+  state.counters["peer_Mvertices/s"] = n / (state.counters["peer_ms"] * 1000);
 }
-BENCHMARK(BM_DeformVerticesFourWeights)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_DeformVerticesFourWeights)->Arg(2000)->Arg(20000)->UseManualTime();
 
 // A chain of 30 bones, each turned and moved by a track of 31 keys.
 void BM_SampleThirtyBoneAnimation(benchmark::State& state) {

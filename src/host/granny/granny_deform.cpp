@@ -1,6 +1,11 @@
 // Mesh bindings and the processor skinning of vertices.
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "host/granny/granny_instance.h"
 #include "host/granny/granny_internal.h"
@@ -112,9 +117,11 @@ granny_mesh_deformer* GrannyNewMeshDeformer(const granny_data_type_definition* i
 
 void GrannyFreeMeshDeformer(granny_mesh_deformer* deformer) { delete deformer; }
 
-void GrannyDeformVertices(const granny_mesh_deformer* d, const int* matrixIndices, const float* matrices,
-                          int vertexCount, const void* sourceVertices, void* destVertices) {
-  if (!d || !matrices || !sourceVertices || !destVertices || vertexCount <= 0) return;
+namespace {
+
+// Any layout the deformer accepts, one weight at a time.
+void DeformAnyLayout(const granny_mesh_deformer* d, const int* matrixIndices, const float* matrices, int vertexCount,
+                     const void* sourceVertices, void* destVertices) {
   auto* src = static_cast<const unsigned char*>(sourceVertices);
   auto* dst = static_cast<granny_pnt332_vertex*>(destVertices);
   for (int i = 0; i < vertexCount; ++i, src += d->stride) {
@@ -156,4 +163,98 @@ void GrannyDeformVertices(const granny_mesh_deformer* d, const int* matrixIndice
     else
       out.UV[0] = out.UV[1] = 0.0f;
   }
+}
+
+#if defined(__x86_64__)
+#define DK4_FMA_TARGET __attribute__((target("avx2,fma")))
+
+// The bones' identity table, for callers that pass none.
+const struct IdentityBones {
+  int index[256];
+  IdentityBones() {
+    for (int i = 0; i < 256; ++i) index[i] = i;
+  }
+} kIdentityBones;
+
+// Adds bone k's matrix, weighted, to the sum of rows 0 and 1 and the sum of rows 2 and 3. A bone
+// without weight is never looked up (its index may be anything): the first entry's matrix is
+// added times 0 instead.
+DK4_FMA_TARGET inline void AddWeightedBone(__m256 weights, const unsigned char* bytes, const unsigned char* bones,
+                                           int k, const int* table, const float* matrices, __m256& rows01,
+                                           __m256& rows23) {
+  const float* m = matrices + size_t(table[bytes[k] ? bones[k] : 0]) * 16;
+  const __m256 w = _mm256_permutevar8x32_ps(weights, _mm256_set1_epi32(k));
+  rows01 = _mm256_fmadd_ps(w, _mm256_loadu_ps(m), rows01);
+  rows23 = _mm256_fmadd_ps(w, _mm256_loadu_ps(m + 8), rows23);
+}
+
+// x * row0 + y * row1 + z * row2 + w * row3 of the three floats at `at` and w in the upper half
+// of `fourth`: the two halves of the products, added.
+DK4_FMA_TARGET inline __m128 MoveByRows(const unsigned char* at, __m256 fourth, __m256 rows01, __m256 rows23) {
+  const __m256 v = _mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(at)));
+  const __m256 xy = _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+  const __m256 zw = _mm256_blend_ps(_mm256_permutevar8x32_ps(v, _mm256_set1_epi32(2)), fourth, 0xF0);
+  const __m256 sum = _mm256_fmadd_ps(zw, rows23, _mm256_mul_ps(xy, rows01));
+  return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+}
+
+// Four byte weights a vertex (every model the game loads) with 256-bit fused multiply-adds: the
+// bones' matrices are summed two rows at a time, and the vertex is moved by the sum. The sums
+// are rounded once per step instead of twice, so results may differ from the general loop's in
+// the last bits. Position and normal are read 16 bytes at a time, so each needs 4 bytes of the
+// vertex after it (true of the game's layout).
+DK4_FMA_TARGET void DeformFourByteWeights(const granny_mesh_deformer& d, const int* matrixIndices,
+                                          const float* matrices, int vertexCount, const unsigned char* src,
+                                          granny_pnt332_vertex* dst) {
+  const size_t stride = size_t(d.stride);
+  const int position = d.position, normal = d.normal, uv = d.uv, weightsAt = d.weights, bonesAt = d.indices;
+  const bool deformNormals = d.deformNormals;
+  const int* table = matrixIndices ? matrixIndices : kIdentityBones.index;
+  for (int i = 0; i < vertexCount; ++i, src += stride) {
+    const unsigned char* bytes = src + weightsAt;
+    const unsigned char* bones = src + bonesAt;
+    // The four weights as the general loop makes them: each byte times 1 / 255.
+    std::int32_t packed;
+    std::memcpy(&packed, bytes, 4);
+    const __m256 weights = _mm256_castps128_ps256(
+        _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(packed))), _mm_set1_ps(1.0f / 255.0f)));
+    __m256 rows01 = _mm256_setzero_ps(), rows23 = _mm256_setzero_ps();
+    AddWeightedBone(weights, bytes, bones, 0, table, matrices, rows01, rows23);
+    AddWeightedBone(weights, bytes, bones, 1, table, matrices, rows01, rows23);
+    AddWeightedBone(weights, bytes, bones, 2, table, matrices, rows01, rows23);
+    AddWeightedBone(weights, bytes, bones, 3, table, matrices, rows01, rows23);
+    granny_pnt332_vertex& out = dst[i];
+    // Stored in order, each store's spare lane overwritten by the next: all within the vertex.
+    _mm_storeu_ps(out.Position, MoveByRows(src + position, _mm256_set1_ps(1.0f), rows01, rows23));
+    if (deformNormals)
+      _mm_storeu_ps(out.Normal, MoveByRows(src + normal, _mm256_setzero_ps(), rows01, rows23));
+    else
+      std::memcpy(out.Normal, src + normal, sizeof out.Normal);
+    if (uv >= 0)
+      std::memcpy(out.UV, src + uv, sizeof out.UV);
+    else
+      out.UV[0] = out.UV[1] = 0.0f;
+  }
+}
+#undef DK4_FMA_TARGET
+
+bool HasFusedMultiplyAdd() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void GrannyDeformVertices(const granny_mesh_deformer* d, const int* matrixIndices, const float* matrices,
+                          int vertexCount, const void* sourceVertices, void* destVertices) {
+  if (!d || !matrices || !sourceVertices || !destVertices || vertexCount <= 0) return;
+#if defined(__x86_64__)
+  if (d->weightsAreBytes && d->influences == 4 && d->position + 16 <= d->stride && d->normal + 16 <= d->stride &&
+      HasFusedMultiplyAdd())
+    return DeformFourByteWeights(*d, matrixIndices, matrices, vertexCount,
+                                 static_cast<const unsigned char*>(sourceVertices),
+                                 static_cast<granny_pnt332_vertex*>(destVertices));
+#endif
+  DeformAnyLayout(d, matrixIndices, matrices, vertexCount, sourceVertices, destVertices);
 }

@@ -1,6 +1,7 @@
 // Skinning: mesh bindings, deformers, clothing bound onto another skeleton, morph vertex sets.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "model_files.h"
@@ -229,6 +230,74 @@ TEST(GrannySkin, ClothingFollowsTheWearersBones) {
   EXPECT_NEAR(out[4].Position[1], 9.0f, 1e-4f);
   GrannyFreeMeshDeformer(d);
   GrannyFreeMeshBinding(binding);
+}
+
+// The game's layout with its byte weights as floats: the deformer's general loop takes it.
+struct FloatWeightVertex {
+  float Position[3];
+  float BoneWeights[4];
+  uint8_t BoneIndices[4];
+  float Normal[3];
+  float UV[2];
+};
+granny_data_type_definition kFloatWeightVertexType[] = {
+    {GrannyReal32Member, "Position", 3},   {GrannyReal32Member, "BoneWeights", 4},
+    {GrannyUInt8Member, "BoneIndices", 4}, {GrannyReal32Member, "Normal", 3},
+    {GrannyReal32Member, "TextureCoordinates0", 2}, {GrannyEndMember, nullptr, 0},
+};
+
+TEST(GrannySkin, FourByteWeightsDeformAsTheGeneralLoopWithinRounding) {
+  // Random vertices of one to four bones, the bones without weight pointing past the table (they
+  // must never be looked up), through a table of 32 bones into 40 matrices.
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> value(-60, 60);
+  const int n = 500;
+  std::vector<granny_pwnt3432_vertex> bytes(n);
+  std::vector<FloatWeightVertex> floats(n);
+  for (int i = 0; i < n; ++i) {
+    granny_pwnt3432_vertex& v = bytes[size_t(i)];
+    for (int j = 0; j < 3; ++j) v.Position[j] = value(random), v.Normal[j] = value(random) / 60;
+    v.UV[0] = value(random), v.UV[1] = value(random);
+    int left = 255;
+    for (int k = 0; k < 4; ++k) {
+      const bool used = k == 0 || random() % 3 != 0;
+      v.BoneWeights[k] = uint8_t(used ? (k == 3 ? left : int(random() % unsigned(left + 1))) : 0);
+      left -= v.BoneWeights[k];
+      v.BoneIndices[k] = uint8_t(v.BoneWeights[k] ? random() % 32 : 200 + random() % 56);
+    }
+    FloatWeightVertex& f = floats[size_t(i)];
+    std::memcpy(f.Position, v.Position, sizeof f.Position);
+    for (int k = 0; k < 4; ++k) f.BoneWeights[k] = v.BoneWeights[k] * (1.0f / 255.0f);
+    std::memcpy(f.BoneIndices, v.BoneIndices, 4);
+    std::memcpy(f.Normal, v.Normal, sizeof f.Normal);
+    std::memcpy(f.UV, v.UV, sizeof f.UV);
+  }
+  std::vector<float> matrices(40 * 16);
+  for (float& m : matrices) m = value(random) / 30;
+  std::vector<int> table(32);
+  for (int b = 0; b < 32; ++b) table[size_t(b)] = 39 - b;
+
+  for (int type : {GrannyDeformPositionNormal, GrannyDeformPosition})
+    for (const int* indices : {static_cast<const int*>(table.data()), static_cast<const int*>(nullptr)}) {
+      SCOPED_TRACE(std::string(type == GrannyDeformPosition ? "positions" : "normals too") +
+                   (indices ? ", through the table" : ", without a table"));
+      granny_mesh_deformer* fast = GrannyNewMeshDeformer(GrannyPWNT3432VertexType, GrannyPNT332VertexType, type);
+      granny_mesh_deformer* general = GrannyNewMeshDeformer(kFloatWeightVertexType, GrannyPNT332VertexType, type);
+      ASSERT_TRUE(fast && general);
+      std::vector<granny_pnt332_vertex> a(n), b(n);
+      GrannyDeformVertices(fast, indices, matrices.data(), n, bytes.data(), a.data());
+      GrannyDeformVertices(general, indices, matrices.data(), n, floats.data(), b.data());
+      for (int i = 0; i < n; ++i) {
+        const granny_pnt332_vertex &x = a[size_t(i)], &y = b[size_t(i)];
+        for (int j = 0; j < 3; ++j) {
+          ASSERT_NEAR(x.Position[j], y.Position[j], 1e-4f * (1 + std::fabs(y.Position[j]))) << i;
+          ASSERT_NEAR(x.Normal[j], y.Normal[j], 1e-4f * (1 + std::fabs(y.Normal[j]))) << i;
+        }
+        ASSERT_EQ(std::memcmp(x.UV, y.UV, sizeof x.UV), 0) << i;
+      }
+      GrannyFreeMeshDeformer(fast);
+      GrannyFreeMeshDeformer(general);
+    }
 }
 
 TEST(GrannySkin, RigidMeshFollowsItsNodeThroughTheComposite) {

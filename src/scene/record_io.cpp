@@ -4,8 +4,20 @@
 
 namespace {
 
-bool ReadBytes(std::FILE* file, unsigned char* bytes, std::size_t n) {
+// Records are read a field at a time on the one thread. With the GNU C library, bytes already in
+// the stream's buffer are taken from it directly, as its getc_unlocked does one at a time; the
+// rest is read without the stream's lock.
+bool ReadBytes(std::FILE* file, void* bytes, std::size_t n) {
+#ifdef __GLIBC__
+  if (file->_IO_read_ptr && static_cast<std::size_t>(file->_IO_read_end - file->_IO_read_ptr) >= n) {
+    std::memcpy(bytes, file->_IO_read_ptr, n);
+    file->_IO_read_ptr += n;
+    return true;
+  }
+  return fread_unlocked(bytes, 1, n, file) == n;
+#else
   return std::fread(bytes, 1, n, file) == n;
+#endif
 }
 
 std::uint32_t Le32(const unsigned char* b) {
@@ -59,7 +71,7 @@ bool ReadF32(std::FILE* file, float* value) {
 bool ReadText(std::FILE* file, char* text, std::size_t size) {
   char buffer[512];
   if (size == 0 || size > sizeof buffer) return false;
-  if (std::fread(buffer, 1, size, file) != size) return false;
+  if (!ReadBytes(file, buffer, size)) return false;
   buffer[size - 1] = '\0';
   std::memcpy(text, buffer, size);
   return true;

@@ -54,6 +54,8 @@ int Scene::Load(const char* path) {
   if (!path) return 1;
   std::FILE* file = DataFileOpen(path, "rb");
   if (!file) return 0;
+  // Records are read a few bytes at a time: a larger buffer takes fewer reads of the file.
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
   std::uint32_t tag = 0;
   while (true) {
     if (!ReadU32(file, &tag)) break;

@@ -66,10 +66,13 @@ bool MakeTargets(DeviceCore& core) {
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, core.backDepth);
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
 
+  // The second target of the flip: the presented image stays in it while the next frame is drawn
+  // into the other one. Both share the depth buffer.
   core.frontColor = MakeColorTexture(core.width, core.height);
   gl.GenFramebuffers(1, &core.frontFbo);
   gl.BindFramebuffer(GL_FRAMEBUFFER, core.frontFbo);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, core.frontColor, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, core.backDepth);
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
@@ -276,22 +279,25 @@ HRESULT IDirect3DDevice8::Present(const RECT* /*sourceRect*/, const RECT* /*dest
   GlFunctions& gl = Gl();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  // Keep the image (GetFrontBuffer reads it), then show it scaled into the window.
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, core.backFbo);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, core.frontFbo);
-  gl.BlitFramebuffer(0, 0, core.width, core.height, 0, 0, core.width, core.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // The image is shown scaled into the window; the target that holds it becomes the front one,
+  // which GetFrontBuffer reads, and the next frame is drawn into the other, as in a flip chain.
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(core.window, &dw, &dh);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, core.frontFbo);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, core.backFbo);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, dw, dh);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   SDL_Rect r = LetterboxRect(dw, dh, core.width, core.height);
-  bool sameSize = r.w == core.width && r.h == core.height;
+  const bool fills = r.x == 0 && r.y == 0 && r.w == dw && r.h == dh;
+  if (!fills) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const bool sameSize = r.w == core.width && r.h == core.height;
   gl.BlitFramebuffer(0, 0, core.width, core.height, r.x, dh - r.y - r.h, r.x + r.w, dh - r.y, GL_COLOR_BUFFER_BIT,
                      sameSize ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(core.window);
+  std::swap(core.backFbo, core.frontFbo);
+  std::swap(core.backColor, core.frontColor);
   BindBack(core);
   core.presentedOnce = true;
   ++core.presents;

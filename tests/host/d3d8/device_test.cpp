@@ -46,6 +46,25 @@ TEST_F(Device, PresentedClearReadsBackThroughTheFrontBuffer) {
   EXPECT_EQ(d3d8test::PresentCount(device_), 1);
 }
 
+TEST_F(Device, EachPresentReplacesTheFrontImage) {
+  // The two targets take turns; whichever was presented last is the one read back.
+  IDirect3DSurface8* shot = nullptr;
+  ASSERT_EQ(device_->CreateImageSurface(800, 600, D3DFMT_A8R8G8B8, &shot), D3D_OK);
+  for (D3DCOLOR colour : {0xFF102030u, 0xFF405060u, 0xFF708090u}) {
+    Frame(colour);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Frame(D3DCOLOR_XRGB(1, 2, 3));
+    ASSERT_EQ(device_->GetFrontBuffer(shot), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(shot->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const std::uint32_t*>(lr.pBits)[300 * 200 + 10], colour);
+    shot->UnlockRect();
+    EXPECT_EQ(d3d8test::ReadPresentedImage(device_).At(700, 500), colour);
+    EXPECT_EQ(d3d8test::ReadBackBuffer(device_).At(700, 500) & 0xFFFFFF, 0x010203u);
+  }
+  shot->Release();
+}
+
 TEST_F(Device, GetFrontBufferWantsAScreenSizedArgbSurface) {
   struct Case {
     UINT w, h;

@@ -102,6 +102,9 @@ std::int32_t BinkDoFrame(HBINK bink) {
   if (!bink) return -1;
   BinkVideo& v = *bink->video;
   bool decoded = v.decoder.DecodeNext();
+  // A container that promised more frames than it holds ends at the first frame missing, so a
+  // movie still ends and a looping video still starts again.
+  if (!decoded && bink->FrameNum < bink->Frames) bink->Frames = std::max<std::uint32_t>(bink->FrameNum, 1);
   ++v.pacedFrames;
   // A game far behind the video catches up at once instead of racing through the missed frames.
   double late = SecondsSince(v.start) - v.pacedFrames / v.decoder.frameRate();

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +27,19 @@ AVCodecContext* OpenCodec(AVStream* stream) {
     return nullptr;
   }
   return ctx;
+}
+
+// The frame count the container states, or works out from its duration at the frame rate; 0 when
+// it says neither.
+std::uint32_t StatedFrameCount(const AVFormatContext* format, const AVStream* stream, double rate) {
+  constexpr double kMost = 4294967295.0;
+  if (stream->nb_frames > 0) return static_cast<std::uint32_t>(std::min<double>(double(stream->nb_frames), kMost));
+  double seconds = 0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0)
+    seconds = double(stream->duration) * av_q2d(stream->time_base);
+  else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+    seconds = double(format->duration) / AV_TIME_BASE;
+  return seconds > 0 ? static_cast<std::uint32_t>(std::min(std::round(seconds * rate), kMost)) : 0;
 }
 
 }  // namespace
@@ -78,11 +92,20 @@ bool VideoDecoder::Open(const std::string& path) {
   packet_ = av_packet_alloc();
   if (!frame_ || !packet_) return false;
 
-  // Count the frames by reading every video packet once; containers do not all store the count.
+  // The count the container states; only a container that states neither count nor duration has
+  // its video packets counted, which reads the whole file. Either way a file without a single
+  // video packet is no video.
+  const std::uint32_t stated = StatedFrameCount(format_, vs, frameRate_);
+  std::uint32_t counted = 0;
   while (av_read_frame(format_, packet_) >= 0) {
-    if (packet_->stream_index == videoStream_) ++frameCount_;
+    const bool video = packet_->stream_index == videoStream_;
     av_packet_unref(packet_);
+    if (!video) continue;
+    ++counted;
+    if (stated) break;
   }
+  if (counted == 0) return false;
+  frameCount_ = stated ? stated : counted;
   Rewind();
   bgra_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
   return frameCount_ > 0;

@@ -15,9 +15,11 @@
 namespace {
 
 // Makes a video with the ffmpeg program from one of its built-in sources.
-void MakeVideo(const std::string& path, const std::string& source, const std::string& extra = "") {
+void MakeVideo(const std::string& path, const std::string& source, const std::string& extra = "",
+               const std::string& container = "avi") {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::string cmd = "ffmpeg -v error -y -f lavfi -i '" + source + "' " + extra + " -c:v mpeg4 -q:v 2 -f avi '" + path + "'";
+  std::string cmd = "ffmpeg -v error -y -f lavfi -i '" + source + "' " + extra + " -c:v mpeg4 -q:v 2 -f " + container +
+                    " '" + path + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
@@ -114,6 +116,43 @@ TEST_F(BinkTest, NextFrameAfterTheLastGoesOnFromTheFirst) {
   EXPECT_LT(brightness[1], 60);
   EXPECT_LT(brightness[2], 60);
   EXPECT_GT(brightness[3], 200);  // the fourth decode is the first frame again
+  BinkClose(bink);
+}
+
+TEST_F(BinkTest, FrameCountFromTheContainersCountItsDurationOrItsPackets) {
+  // AVI states the count, Matroska the duration, a bare MPEG-4 stream neither.
+  for (const char* container : {"avi", "matroska", "m4v"}) {
+    SCOPED_TRACE(container);
+    const std::string name = std::string("movies/") + container + ".bik";
+    MakeVideo(name, "testsrc=s=32x24:d=0.4:r=25", "", container);
+    HBINK bink = BinkOpen(name.c_str(), 0);
+    ASSERT_NE(bink, nullptr);
+    EXPECT_EQ(bink->Frames, 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(BinkDoFrame(bink), 0) << i;
+    BinkClose(bink);
+  }
+}
+
+TEST_F(BinkTest, AContainerPromisingMoreFramesThanItHoldsStillEnds) {
+  MakeVideo("movies/long.bik", "testsrc=s=64x48:d=2:r=25");
+  std::string bytes;
+  {
+    std::ifstream in("movies/long.bik", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  WriteFileBytes("movies/cut.bik", bytes.substr(0, bytes.size() / 3));
+  HBINK bink = BinkOpen("movies\\cut.bik", 0);
+  ASSERT_NE(bink, nullptr);
+  ASSERT_EQ(bink->Frames, 50u);  // what the header says
+  // The movie player's loop: the last frame ends the movie.
+  int steps = 0;
+  for (; steps < 60; ++steps) {
+    BinkDoFrame(bink);
+    if (bink->FrameNum == bink->Frames) break;
+    BinkNextFrame(bink);
+  }
+  EXPECT_LT(steps, 50);
+  EXPECT_LT(bink->Frames, 50u);
   BinkClose(bink);
 }
 

@@ -8,22 +8,9 @@
 #include "gltf/gltf_builder.h"
 #include "host/granny/granny.h"
 #include "peer.h"
+#include "support/skin_vertices.h"
 
 namespace {
-
-// The general loop's layout: the game's vertex with its byte weights as floats.
-struct FloatWeightVertex {
-  float Position[3];
-  float BoneWeights[4];
-  uint8_t BoneIndices[4];
-  float Normal[3];
-  float UV[2];
-};
-granny_data_type_definition kFloatWeightVertexType[] = {
-    {GrannyReal32Member, "Position", 3},   {GrannyReal32Member, "BoneWeights", 4},
-    {GrannyUInt8Member, "BoneIndices", 4}, {GrannyReal32Member, "Normal", 3},
-    {GrannyReal32Member, "TextureCoordinates0", 2}, {GrannyEndMember, nullptr, 0},
-};
 
 // Vertices with four bones each, deformed by 32 bone matrices, beside the deformer's general
 // loop (one weight at a time, as every layout was deformed before) on the same vertices.

@@ -23,6 +23,13 @@ void MakeVideo(const std::string& path, const std::string& source, const std::st
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
+// A video file cut short: its first third.
+std::string FirstThirdOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  return bytes.substr(0, bytes.size() / 3);
+}
+
 std::vector<std::uint8_t> CopyFrame(HBINK bink, std::uint32_t type, int bytesPerPixel) {
   std::vector<std::uint8_t> pixels(bink->Width * bink->Height * bytesPerPixel);
   EXPECT_EQ(BinkCopyToBuffer(bink, pixels.data(), static_cast<int>(bink->Width) * bytesPerPixel, bink->Height, 0, 0, type), 0);
@@ -135,12 +142,7 @@ TEST_F(BinkTest, FrameCountFromTheContainersCountItsDurationOrItsPackets) {
 
 TEST_F(BinkTest, AContainerPromisingMoreFramesThanItHoldsStillEnds) {
   MakeVideo("movies/long.bik", "testsrc=s=64x48:d=2:r=25");
-  std::string bytes;
-  {
-    std::ifstream in("movies/long.bik", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  WriteFileBytes("movies/cut.bik", bytes.substr(0, bytes.size() / 3));
+  WriteFileBytes("movies/cut.bik", FirstThirdOf("movies/long.bik"));
   HBINK bink = BinkOpen("movies\\cut.bik", 0);
   ASSERT_NE(bink, nullptr);
   ASSERT_EQ(bink->Frames, 50u);  // what the header says
@@ -162,12 +164,7 @@ TEST_F(BinkTest, MissingDamagedAndSoundOnlyFilesDoNotOpen) {
   WriteFileBytes("movies/junk.bik", std::string(4096, '\x5a'));
   EXPECT_EQ(BinkOpen("movies\\junk.bik", 0), nullptr);
   MakeVideo("movies/good.bik", "testsrc=s=64x48:d=1:r=25");
-  std::string bytes;
-  {
-    std::ifstream in("movies/good.bik", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  WriteFileBytes("movies/cut.bik", bytes.substr(0, bytes.size() / 3));
+  WriteFileBytes("movies/cut.bik", FirstThirdOf("movies/good.bik"));
   HBINK cut = BinkOpen("movies\\cut.bik", 0);
   if (cut) {  // a cut file may still hold whole frames: they decode, the rest end cleanly
     for (std::uint32_t i = 0; i < cut->Frames + 2; ++i) {

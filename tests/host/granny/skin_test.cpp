@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model_files.h"
+#include "support/skin_vertices.h"
 
 namespace {
 
@@ -231,20 +232,6 @@ TEST(GrannySkin, ClothingFollowsTheWearersBones) {
   GrannyFreeMeshDeformer(d);
   GrannyFreeMeshBinding(binding);
 }
-
-// The game's layout with its byte weights as floats: the deformer's general loop takes it.
-struct FloatWeightVertex {
-  float Position[3];
-  float BoneWeights[4];
-  uint8_t BoneIndices[4];
-  float Normal[3];
-  float UV[2];
-};
-granny_data_type_definition kFloatWeightVertexType[] = {
-    {GrannyReal32Member, "Position", 3},   {GrannyReal32Member, "BoneWeights", 4},
-    {GrannyUInt8Member, "BoneIndices", 4}, {GrannyReal32Member, "Normal", 3},
-    {GrannyReal32Member, "TextureCoordinates0", 2}, {GrannyEndMember, nullptr, 0},
-};
 
 TEST(GrannySkin, FourByteWeightsDeformAsTheGeneralLoopWithinRounding) {
   // Random vertices of one to four bones, the bones without weight pointing past the table (they

@@ -9,6 +9,7 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/event_queue.h"
+#include "support/image_files.h"
 #include "support/scene_files.h"
 #include "ui/interface.h"
 
@@ -138,6 +139,38 @@ TEST_F(Locations, MissingFilesGiveEmptyScenesOrAnEmptyLocation) {
   EXPECT_TRUE(TheLoadedScenes.empty());
   FinishLocationLoad(1);
   EXPECT_EQ(TheCurrentScene, nullptr);
+}
+
+// A damaged entry count larger than the file: the entries end with the file (a cut last entry
+// still counts), instead of one empty scene a frame for every entry the file lacks.
+TEST_F(Locations, EntriesEndWhereTheFileEnds) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  struct Case {
+    const char* what;
+    std::int16_t count;
+    size_t keep;  // bytes of the file kept
+    std::vector<int> progress;
+    size_t scenes;
+  } cases[] = {
+      {"two entries of 8260", 8260, 2 + 2 * 258, {50, 100}, 2},
+      {"a cut third entry", 3, 2 + 2 * 258 + 6, {33, 66, 100}, 3},
+      {"no entry at all", 5, 2, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir.Prepare("scenes\\cut.loc");
+    WriteLocationFile(file, {{0, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}, {0, "scenes\\c.dk4"}});
+    std::vector<std::uint8_t> bytes = ReadFileBytes(file);
+    bytes.resize(c.keep);
+    bytes[0] = static_cast<std::uint8_t>(c.count & 0xFF);
+    bytes[1] = static_cast<std::uint8_t>(c.count >> 8);
+    WriteFileBytes(file, bytes);
+    std::vector<int> progress;
+    for (int p = BeginLocationLoad("cut", "", ""); p < 100 && progress.size() < 10;) progress.push_back(p = LoadNextScene("cut"));
+    EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(TheLoadedScenes.size(), c.scenes);
+  }
 }
 
 TEST_F(Locations, TheLocationFileOpensByItsOwnNameFirst) {

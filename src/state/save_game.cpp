@@ -40,15 +40,18 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   return ok;
 }
 
-// Writes `bytes` to `temp`, then renames it over `path`; the temporary file goes on failure.
+// Writes `bytes` to `temp`, then renames it over `path`; the temporary file goes on failure. The
+// data is on the disk before the rename and the rename after it, so that a power cut leaves the
+// old game or the new one, never an empty file.
 bool WriteReplacing(const char* temp, const char* path, const std::vector<std::uint8_t>& bytes) {
   std::FILE* f = DataFileOpen(temp, "wb+");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
+  ok = DataFileSync(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   if (ok) ok = DataFileRename(temp, path) == 0;
   if (!ok) DataFileRemove(temp);
+  if (ok) DataFolderSync(path);  // the new game is in place even where a folder cannot be synced
   return ok;
 }
 

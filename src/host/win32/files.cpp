@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,4 +90,21 @@ int DataFileMove(const char* from, const char* to) {
   // A file system without the flag: test first.
   if (Exists(target)) return -1;
   return std::rename(source.c_str(), target.c_str());
+}
+
+int DataFileSync(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return -1;
+  return ::fsync(::fileno(file));
+}
+
+int DataFolderSync(const char* path) {
+  if (!path) return -1;
+  const std::string resolved = ResolveDataPath(path);
+  const std::size_t slash = resolved.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  ::close(fd);
+  return result;
 }

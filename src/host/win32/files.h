@@ -16,3 +16,9 @@ int DataFileRemove(const char* path);
 int DataFileRename(const char* from, const char* to);
 // A rename that never replaces: it fails when `to` exists, as the Windows C library's does.
 int DataFileMove(const char* from, const char* to);
+
+// Durable writes: DataFileSync flushes the stream and puts its data on the disk; DataFolderSync
+// puts on the disk the entries of the folder that holds `path` (a file just renamed into it).
+// 0 on success.
+int DataFileSync(std::FILE* file);
+int DataFolderSync(const char* path);

@@ -1,5 +1,6 @@
 #include "objects2d/movie_player.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/device.h"
@@ -9,7 +10,13 @@
 
 MoviePlayer::~MoviePlayer() { Close(); }
 
-std::int32_t MovieVolume(int soundSetting) { return soundSetting == 0 ? 1000 : 32767 - (10 - soundSetting) * 3000; }
+std::int32_t MovieVolume(int soundSetting) {
+  if (soundSetting == 0) return 1000;
+  // Settings are read without a range test: one outside 1 to 10 is kept within the volume's range
+  // (and a huge one would overflow).
+  const long long volume = 32767 - (10 - static_cast<long long>(soundSetting)) * 3000;
+  return static_cast<std::int32_t>(std::clamp(volume, 0LL, 32767LL));
+}
 
 int MoviePlayer::Open(const char* movieName) {
   std::snprintf(name, sizeof name, "movies\\%s.bik", movieName ? movieName : "");

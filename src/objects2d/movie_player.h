@@ -30,5 +30,5 @@ class MoviePlayer {
 };
 
 // The volume of a movie's sound for a sound setting of 0 to 10: 1000 at 0 (quiet, not silent),
-// then 3000 less per step below 10.
+// then 3000 less per step below 10; settings outside give 0 to 32767 as well.
 std::int32_t MovieVolume(int soundSetting);

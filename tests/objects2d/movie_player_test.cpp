@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "app/device.h"
@@ -74,7 +75,9 @@ TEST(MovieVolume, FollowsTheSoundSetting) {
   struct Case {
     int setting;
     std::int32_t volume;
-  } cases[] = {{0, 1000}, {1, 5767}, {7, 23767}, {10, 32767}};
+  } cases[] = {{0, 1000}, {1, 5767}, {7, 23767}, {10, 32767},
+               // The settings file is read without a range test: what lies outside stays in range.
+               {11, 32767}, {-1, 0}, {std::numeric_limits<int>::max(), 32767}, {std::numeric_limits<int>::min(), 0}};
   for (const auto& c : cases) EXPECT_EQ(MovieVolume(c.setting), c.volume) << c.setting;
 }
 

@@ -11,11 +11,14 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // Videos larger than this are refused: the game shows them full-screen at most.
 constexpr int kMaxSide = 4096;
+// The scaler's rows are padded to this many bytes (sixteen pixels).
+constexpr int kScaledRowAlign = 64;
 
 AVCodecContext* OpenCodec(AVStream* stream) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -55,6 +58,7 @@ void VideoDecoder::Close() {
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
   avformat_close_input(&format_);
+  av_freep(&scaled_);
 }
 
 bool VideoDecoder::Open(const std::string& path) {
@@ -108,7 +112,9 @@ bool VideoDecoder::Open(const std::string& path) {
   frameCount_ = stated ? stated : counted;
   Rewind();
   bgra_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-  return frameCount_ > 0;
+  scaledStride_ = FFALIGN(width_ * 4, kScaledRowAlign);
+  scaled_ = static_cast<std::uint8_t*>(av_mallocz(static_cast<size_t>(scaledStride_) * height_ + kScaledRowAlign));
+  return scaled_ && frameCount_ > 0;
 }
 
 void VideoDecoder::Rewind() {
@@ -125,9 +131,11 @@ bool VideoDecoder::ReceiveVideoFrame() {
   sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
                               width_, height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (sws_) {
-    std::uint8_t* dst[1] = {bgra_.data()};
-    int dstStride[1] = {width_ * 4};
+    std::uint8_t* dst[1] = {scaled_};
+    int dstStride[1] = {scaledStride_};
     sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
+    const size_t row = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y) std::memcpy(&bgra_[y * row], scaled_ + static_cast<size_t>(y) * scaledStride_, row);
   }
   av_frame_unref(frame_);
   return true;

@@ -57,6 +57,10 @@ class VideoDecoder {
   int soundRate_ = 0, soundChannels_ = 0;
   bool videoFlushed_ = false;
   std::vector<std::uint8_t> bgra_;
+  // What the scaler writes: rows padded to whole blocks of its wide stores, which reach past the
+  // end of a row whose width is no multiple of them.
+  std::uint8_t* scaled_ = nullptr;
+  int scaledStride_ = 0;
   std::vector<std::int16_t> pcm_;
   SoundSink sink_;
 };

@@ -74,6 +74,27 @@ TEST_F(BinkTest, DecodedFrameLandsInEverySurfaceLayout) {
   BinkClose(bink);
 }
 
+// A width that is no multiple of the scaler's wide stores: every row, the last one too, lands
+// whole and in its place.
+TEST_F(BinkTest, ANarrowVideosRowsLandWholeAndInPlace) {
+  MakeVideo("movies/n.bik", "color=c=red:s=10x6:d=0.1:r=25", "-vf drawbox=x=6:y=0:w=4:h=6:color=blue:t=fill");
+  HBINK bink = BinkOpen("movies\\n.bik", 0);
+  ASSERT_NE(bink, nullptr);
+  ASSERT_EQ(bink->Width, 10u);
+  ASSERT_EQ(BinkDoFrame(bink), 0);
+  const auto px = CopyFrame(bink, BINKSURFACE32, 4);
+  for (int y : {0, 3, 5}) {
+    SCOPED_TRACE(y);
+    const std::uint8_t* left = &px[(y * 10 + 1) * 4];
+    const std::uint8_t* right = &px[(y * 10 + 8) * 4];
+    EXPECT_GT(left[2], 150);   // red
+    EXPECT_LT(left[0], 100);
+    EXPECT_GT(right[0], 150);  // blue
+    EXPECT_LT(right[2], 100);
+  }
+  BinkClose(bink);
+}
+
 TEST_F(BinkTest, CopyHonoursPitchOffsetAndRowLimit) {
   MakeVideo("movies/w.bik", "color=c=white:s=16x8:d=0.1:r=25");
   HBINK bink = BinkOpen("movies\\w.bik", 0);

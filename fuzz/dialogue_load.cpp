@@ -1,37 +1,12 @@
 // Reads arbitrary bytes as a dialogue file, then starts and steps every conversation in it.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include <unistd.h>
 
 #include "dialogue/dialogue.h"
-
-namespace {
-
-// A folder of this process's own as the working directory, removed at exit.
-const std::string& FuzzFolder() {
-  static const std::string* folder = [] {
-    auto p = std::filesystem::temp_directory_path() / ("dk4_fuzz_dialogue_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p / "dialogue");
-    auto* name = new std::string(p.string());
-    if (::chdir(name->c_str()) != 0) std::abort();
-    std::atexit([] { std::filesystem::remove_all(FuzzFolder()); });
-    return name;
-  }();
-  return *folder;
-}
-
-}  // namespace
+#include "support/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = FuzzFolder() + "/dialogue/input.txt";
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  FuzzFolder("dialogue", true);
+  WriteFuzzInput("dialogue/input.txt", data, size);
   Dialogue d;
   if (!d.Load("input")) return 0;
   for (const Conversation& c : d.conversations) {

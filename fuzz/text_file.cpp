@@ -1,32 +1,17 @@
 // Reads arbitrary bytes as a converted text file: the first byte picks the line buffer's size.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/text_file.h"
+#include "support/fuzz_input.h"
 
 namespace {
 
-// A folder of this process's own, removed at exit (kept alive past static destruction).
-const std::string& FuzzFolder() {
-  static const std::string* folder = [] {
-    auto p = std::filesystem::temp_directory_path() / ("dk4_fuzz_text_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    auto* name = new std::string(p.string());
-    std::atexit([] { std::filesystem::remove_all(FuzzFolder()); });
-    return name;
-  }();
-  return *folder;
-}
-
 void ReadAllLines(int bufferSize) {
   char path[256];
-  std::snprintf(path, sizeof path, "%s/input.txt", FuzzFolder().c_str());
+  std::snprintf(path, sizeof path, "%s/input.txt", FuzzFolder("text").c_str());
   TextFile* t = OpenTextFile(path);
   if (!t) return;
   std::vector<char> line(static_cast<std::size_t>(bufferSize));
@@ -44,12 +29,8 @@ void ReadAllLines(int bufferSize) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int bufferSize = data[0] + 1;
-  const std::string twin = FuzzFolder() + "/input.dkt";
-  const std::string plain = FuzzFolder() + "/input.txt";
-  if (std::FILE* f = std::fopen(twin.c_str(), "wb")) {
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
-  }
+  const std::string twin = WriteFuzzInput(FuzzFolder("text") + "/input.dkt", data + 1, size - 1);
+  const std::string plain = FuzzFolder("text") + "/input.txt";
   ReadAllLines(bufferSize);  // as a converted twin
   std::rename(twin.c_str(), plain.c_str());
   ReadAllLines(bufferSize);  // the same bytes as a plain file

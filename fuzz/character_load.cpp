@@ -1,43 +1,42 @@
 // Reads arbitrary bytes as a scene file whose player and other characters come from the factory
 // ('WALK' and 'IDLE' chunks included), enters the scene, walks, turns and runs its characters and
 // their idle scripts for a few frames, and writes and reads every character back.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "characters/npc_character.h"
 #include "characters/path_planner.h"
 #include "characters/player_character.h"
+#include "gltf/gltf_builder.h"
+#include "platform/resource_cache.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
+#include "support/fuzz_input.h"
 
 namespace {
 
-// A folder of this process's own, removed at exit (kept alive past static destruction).
-const std::string& FuzzFolder() {
-  static const std::string* folder = [] {
-    auto p = std::filesystem::temp_directory_path() / ("dk4_fuzz_character_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    std::filesystem::current_path(p);  // files the idle scripts name are looked for here
-    auto* name = new std::string(p.string());
-    std::atexit([] { std::filesystem::remove_all(FuzzFolder()); });
-    return name;
-  }();
-  return *folder;
+// The models the seeds name, with the animations walking plays.
+void WriteModels() {
+  const std::string& folder = FuzzFolder("character", true);  // where the idle scripts' files are looked for
+  for (const char* stem : {"hero", "friend", "robotdk", "gorvin"}) {
+    gltf::WriteFile(folder + "/" + stem + "_model.gr2", gltf::WriteGlb(gltf::SkinnedFigure()));
+    for (const char* animation : {"idle1", "walk", "run", "rotate"})
+      gltf::WriteFile(folder + "/" + stem + "_" + animation + ".gr2",
+                      gltf::WriteGlb(gltf::FigureAnimation(animation, 1.0f)));
+  }
 }
 
 struct World {
   World() {
+    WriteModels();
     planner.Init();
     TheEventQueue = &queue;
   }
+  ResourceCache cache;
   PathPlanner planner;
   GameState state;
   EventQueue queue;
@@ -66,11 +65,7 @@ void RoundTrip(WalkingCharacter& character) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static World* world = new World;
-  const std::string path = FuzzFolder() + "/input.dk4";
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  const std::string path = WriteFuzzInput("input.dk4", data, size);
   world->queue.ClearEvents();
   world->state.Reset();
   {

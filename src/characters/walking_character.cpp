@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "characters/path_planner.h"
+#include "models/model_resource.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/event_queue.h"
@@ -47,6 +48,17 @@ bool IsRunning(std::int16_t state) { return state == kTurnThenRun || state == kR
 WalkingCharacter* AsWalkingCharacter(SceneObject* object) {
   if (!object || (object->typeTag != kTagNpc && object->typeTag != kTagPlayer)) return nullptr;
   return dynamic_cast<WalkingCharacter*>(object);
+}
+
+WalkingCharacter* CurrentPlayer() { return TheCurrentScene ? AsWalkingCharacter(TheCurrentScene->GetPlayer()) : nullptr; }
+
+WalkingCharacter* CurrentFollower() {
+  return TheCurrentScene ? AsWalkingCharacter(TheCurrentScene->GetFollowingNpc()) : nullptr;
+}
+
+void StopPlayerAndFollower() {
+  if (WalkingCharacter* player = CurrentPlayer()) player->Stop();
+  if (WalkingCharacter* follower = CurrentFollower()) follower->Stop();
 }
 
 float WalkingCharacter::MoveSpeed() const { return std::isfinite(moveSpeed) && moveSpeed > 0 ? moveSpeed : 1000; }
@@ -241,8 +253,14 @@ int WalkingCharacter::PlanPath(std::uint16_t startX, std::uint16_t startY, std::
   return 1;
 }
 
+bool WalkingCharacter::HasModel() const {
+  const ModelResource* model = Model();
+  return model && model->instanceCount > 0;
+}
+
+// A character whose model could not be read stands where its record put it.
 int WalkingCharacter::WalkTo(std::int16_t cellX, std::int16_t cellY, std::uint32_t scripted, SceneObject* target) {
-  if (!TheCurrentScene) return 0;
+  if (!TheCurrentScene || !HasModel()) return 0;
   std::uint16_t startX = kOffGrid, startY = kOffGrid;
   TheCurrentScene->camera.WorldToCell(position[0], position[2], &startX, &startY);
   if (cellX == -1) cellX = static_cast<std::int16_t>(startX);
@@ -340,7 +358,7 @@ int WalkingCharacter::IsOnWalkableCell() {
 }
 
 void WalkingCharacter::FollowPlayer() {
-  WalkingCharacter* player = TheCurrentScene ? AsWalkingCharacter(TheCurrentScene->GetPlayer()) : nullptr;
+  WalkingCharacter* player = CurrentPlayer();
   if (!player) return;
   if (player->state != kWalkIdle && player->leadsFollowers) {
     if (state == kWalkIdle) {

@@ -124,6 +124,8 @@ class WalkingCharacter : public AnimatedModel {
   int PlanPath(std::uint16_t startX, std::uint16_t startY, std::int16_t goalX, std::int16_t goalY,
                std::uint32_t scripted);
   void EndWalk();
+  // Whether the model file was read: a character without one never walks.
+  bool HasModel() const;
   // The move speed, or the default one when a damaged record gave none that moves.
   float MoveSpeed() const;
   // The yaw in degrees; a damaged one far out of range is brought within 0..360, none reads 0.
@@ -140,3 +142,10 @@ class WalkingCharacter : public AnimatedModel {
 
 // The object as a walking character when its class is one ('NPCX', 'PCXX'), else none.
 WalkingCharacter* AsWalkingCharacter(SceneObject* object);
+// The current scene's player and the character following or chasing him, or none.
+WalkingCharacter* CurrentPlayer();
+WalkingCharacter* CurrentFollower();
+// Both stand where they are (clicks on objects, the pause menu, saving).
+void StopPlayerAndFollower();
+// The game-state string that remembers what a character wears ("wearing <name>").
+void WearingStateName(char (&out)[64], const char* objectName);

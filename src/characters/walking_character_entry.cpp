@@ -21,13 +21,6 @@ namespace {
 constexpr float kEntryWalk = 100;
 constexpr float kFollowerEntryWalk = 50;
 
-// The game-state string that remembers what the character wears; its name field holds 64 bytes.
-void WearingKey(char (&key)[64], const char* name) {
-  char part[56];
-  CopyText(part, name);
-  std::snprintf(key, sizeof key, "wearing %s", part);
-}
-
 // Objects of the loaded scenes that would still report to a queue about to go.
 void ForgetQueue(EventQueue* queue) {
   auto forget = [queue](Scene* scene) {
@@ -41,6 +34,13 @@ void ForgetQueue(EventQueue* queue) {
 }
 
 }  // namespace
+
+// The name field of a state holds 64 bytes.
+void WearingStateName(char (&out)[64], const char* objectName) {
+  char part[56];
+  CopyText(part, objectName);
+  std::snprintf(out, sizeof out, "wearing %s", part);
+}
 
 WalkingCharacter::WalkingCharacter() = default;
 
@@ -138,7 +138,7 @@ void WalkingCharacter::SetActive(int on) {
   ApplyWearDirectives(0);
 
   pathContinues = 0;
-  if (scene && scene->entered && (isDefaultPlayer || followsPlayer)) {
+  if (scene && scene->entered && (isDefaultPlayer || followsPlayer) && HasModel()) {
     // In through the way the scene was entered: straight ahead, without waypoints.
     PlayLooping("walk");
     remainingDistance = followsPlayer ? kFollowerEntryWalk : kEntryWalk;
@@ -163,7 +163,7 @@ void WalkingCharacter::Wear(const char* part) {
 // What the game state says the character wears, else what the chapter gives it.
 void WalkingCharacter::DressForEntry() {
   char key[64];
-  WearingKey(key, name);
+  WearingStateName(key, name);
   char part[256] = "";
   if (TheGameState && TheGameState->GetState(key, part)) {
     Wear(part);

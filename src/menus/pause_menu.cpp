@@ -5,11 +5,14 @@
 #include <strings.h>
 
 #include "app/window.h"
+#include "characters/walking_character.h"
 #include "menus/menu_drawing.h"
 #include "objects2d/object2d.h"
 #include "platform/copy_text.h"
 #include "platform/sound_system.h"
 #include "platform/text_file.h"
+#include "scene/location.h"
+#include "scene/scene.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
@@ -91,8 +94,10 @@ PauseMenu::~PauseMenu() {
 }
 
 void PauseMenu::Open() {
-  // Stopping the player, his follower and, in a mini-game, the robot double waits for the walking
-  // characters.
+  StopPlayerAndFollower();
+  // The chase's robot double is named "robotdk" where the chase finds it.
+  if (TheInterface && TheInterface->IsMinigameActive() && TheCurrentScene)
+    if (WalkingCharacter* robot = AsWalkingCharacter(TheCurrentScene->FindModel("robotdk", 1))) robot->Stop();
   if (TheGameState) TheGameState->SaveGame("last", "");
   if (TheSoundSystem) TheSoundSystem->PauseAll();
   active = 1;
@@ -123,6 +128,7 @@ void PauseMenu::RunPendingSlot() {
   if (pendingOperation == 0) {
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
     const char* description = selected >= 0 && selected < kSlotsPerPage ? descriptions[selected] : "";
+    StopPlayerAndFollower();
     // A save that failed claims nothing: the slot keeps its old game and thumbnail.
     if (!TheGameState || !TheGameState->SaveGame(slot, description)) return;
     ClearEvents();

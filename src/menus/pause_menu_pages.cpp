@@ -308,10 +308,7 @@ void PauseMenu::ConfirmSlotPage() {
     if (pendingSlot != -1) Close();
     return;
   }
-  if (pendingSlot != -1) {
-    // Characters: before a save the player and his follower stop (WalkingCharacter::Stop).
-    RunPendingSlot();
-  }
+  if (pendingSlot != -1) RunPendingSlot();
   active = 0;
   if (TheCurrentChapter > 0 && TheSoundSystem) TheSoundSystem->ResumeAll();
 }

@@ -7,6 +7,7 @@
 
 #include "app/device.h"
 #include "characters/path_planner.h"
+#include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "host/win32/files.h"
 #include "host/win32/window.h"
@@ -209,7 +210,11 @@ SceneObject* Scene::GetPlayer() {
 }
 
 SceneObject* Scene::GetFollowingNpc() {
-  // Characters with follow and chase flags do not exist yet.
+  for (SceneObject* object : objects->objects) {
+    if (object->typeTag != kTagNpc) continue;
+    WalkingCharacter* character = AsWalkingCharacter(object);
+    if (character && (character->followsPlayer || character->chasesPlayer)) return object;
+  }
   return nullptr;
 }
 
@@ -259,8 +264,16 @@ void Scene::RestoreParticles() {
 }
 
 void Scene::ResetObjectsAfterRestore() {
-  for (SceneObject* object : objects->objects)
+  for (SceneObject* object : objects->objects) {
     if (object->typeTag == kTagAnimation2D) static_cast<Animation2D*>(object)->Reset();
+    WalkingCharacter* character = AsWalkingCharacter(object);
+    if (!character) continue;
+    if (character->typeTag == kTagNpc) {
+      std::memcpy(character->position, character->homePosition, sizeof character->position);
+      std::memcpy(character->rotation, character->homeRotation, sizeof character->rotation);
+    }
+    character->ClearModes();
+  }
 }
 
 void Scene::MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "models/door_object.h"
 #include "platform/names.h"
@@ -17,8 +18,11 @@ int HasItemTest(const char* /*item*/) { return 0; }
 // The hint key (H or F1) is being held.
 int HintKeyHeldTest() { return TheInterface && TheInterface->hintKeyHeld ? 1 : 0; }
 
-// Characters: the current scene's player character has its in-rectangle flag set.
-int InRectTest() { return 0; }
+// The current scene's player character has its in-rectangle flag set.
+int InRectTest() {
+  WalkingCharacter* player = CurrentPlayer();
+  return player && player->inTriggerRect ? 1 : 0;
+}
 
 // The saved game "last" exists.
 int LastGameTest() { return TheGameState && GameState::LastSaveExists() ? 1 : 0; }
@@ -41,5 +45,8 @@ int ItemInUseTest(const char* item) {
   return TheInterface && TheInterface->itemInUse && ContainsNoCase(TheInterface->itemInUse->name, item) ? 1 : 0;
 }
 
-// Characters: the current scene's player character carries an attachment whose path contains the word.
-int WearingTest(const char* /*part*/) { return 0; }
+// The current scene's player character carries an attachment whose path contains the word.
+int WearingTest(const char* part) {
+  WalkingCharacter* player = CurrentPlayer();
+  return player && player->HasAttachment(part) ? 1 : 0;
+}

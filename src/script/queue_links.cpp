@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/main_loop.h"
+#include "characters/walking_character.h"
 #include "objects2d/movie_player.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -31,8 +32,10 @@ void FinishSceneEvent(EventQueue& queue) {
   if (SceneObject* same = TheCurrentScene->FindObject(queue.actor->name, 1, 0)) queue.actor = same;
 }
 
-void ResumeIdleScripts(EventQueue& /*queue*/) {
-  // Characters: owner and actor that are non-player characters ('NPCX') resume their idle scripts.
+void ResumeIdleScripts(EventQueue& queue) {
+  for (SceneObject* object : {queue.owner, queue.actor})
+    if (WalkingCharacter* character = AsWalkingCharacter(object); character && character->typeTag == kTagNpc)
+      character->ResumeIdleScript();
 }
 
 void PollLocationEvent(EventQueue& queue) {
@@ -53,8 +56,8 @@ void PollMovieEvent(EventQueue& queue) {
   if (queue.movie && queue.movie->Advance()) queue.EventDone("movie");
 }
 
-void SwitchActorToRun(EventQueue& /*queue*/) {
-  // Characters: the actor switches its walk to a run.
+void SwitchActorToRun(EventQueue& queue) {
+  if (WalkingCharacter* character = AsWalkingCharacter(queue.actor)) character->SwitchToRun();
 }
 
 void DestroyMoviePlayer(MoviePlayer* movie) { delete movie; }

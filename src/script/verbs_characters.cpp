@@ -1,13 +1,18 @@
 // The actor character.
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
+#include "characters/walking_character.h"
 #include "models/animated_model.h"
 #include "models/model_resource.h"
+#include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -19,6 +24,30 @@ bool PlayActorAnimation(AnimatedModel& actor, const EventRecord& event) {
   const double loops = event.arg2[0] ? std::atof(event.arg2) : 1;
   const std::uint32_t hold = ::strcasecmp(event.arg3, "stop") == 0 ? 1 : 0;
   return actor.PlayAnimation(event.arg1, loops, hold) && loops != 0;
+}
+
+// The queue's actor as a walking character, or none.
+WalkingCharacter* Walker(EventQueue& queue) { return AsWalkingCharacter(queue.actor); }
+
+// A walk to the object named by a lone word that starts with a letter, else to the cell of the
+// first two words.
+int StartWalk(WalkingCharacter& walker, const EventRecord& event) {
+  if (!event.arg2[0] && std::isalpha(static_cast<unsigned char>(event.arg1[0]))) return walker.WalkToObject(event.arg1);
+  return walker.WalkTo(static_cast<std::int16_t>(std::atoi(event.arg1)), static_cast<std::int16_t>(std::atoi(event.arg2)),
+                       1, nullptr);
+}
+
+// A word that reads as 0 without being "0" names what to turn toward.
+int StartTurn(WalkingCharacter& walker, const EventRecord& event) {
+  const double degrees = std::atof(event.arg1);
+  if (degrees == 0 && std::strcmp(event.arg1, "0") != 0) return walker.TurnToward(event.arg1);
+  return walker.TurnTo(static_cast<float>(degrees));
+}
+
+// The walk or turn reports `notice` to this queue when it started; otherwise the event is done.
+void WaitFor(EventQueue& queue, WalkingCharacter& walker, int started, const char* notice) {
+  walker.notifyQueue = started ? &queue : nullptr;
+  if (!started) queue.EventDone(notice);
 }
 
 }  // namespace
@@ -63,7 +92,8 @@ void VerbHideshadow(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbLoop(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (WalkingCharacter* walker = Walker(queue)) walker->StartIdleScript();
+  CompleteAtOnce(queue, event);
 }
 
 void VerbMorph(EventQueue& queue, const EventRecord& event) {
@@ -77,22 +107,35 @@ void VerbMorph(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbRotate(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  WalkingCharacter* walker = Walker(queue);
+  if (!walker) return CompleteAtOnce(queue, event);
+  WaitFor(queue, *walker, StartTurn(*walker, event), event.verb);
 }
 
 void VerbRotatea(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (WalkingCharacter* walker = Walker(queue)) {
+    StartTurn(*walker, event);
+    walker->notifyQueue = nullptr;
+  }
+  CompleteAtOnce(queue, event);
 }
 
+// The event becomes a "walk", so the walk's own notice completes it and a second click on the
+// target is taken for a walk in progress.
 void VerbRun(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  WalkingCharacter* walker = Walker(queue);
+  if (queue.current) CopyText(queue.current->verb, "walk");
+  if (!walker) return queue.EventDone("walk");
+  const int started = StartWalk(*walker, event);
+  WaitFor(queue, *walker, started, "walk");
+  if (started) walker->SwitchToRun();
 }
 
 void VerbSetchar(EventQueue& queue, const EventRecord& event) {
   if (TheCurrentScene) {
     const auto instance = static_cast<std::uint16_t>(event.arg2[0] ? std::atoi(event.arg2) : 1);
     queue.actor = TheCurrentScene->FindModel(event.arg1, instance);
-    // Characters: a non-player character ('NPCX') actor pauses its idle script here (WalkingCharacter::PauseIdleScript).
+    if (WalkingCharacter* walker = Walker(queue); walker && walker->typeTag == kTagNpc) walker->PauseIdleScript();
   }
   CompleteAtOnce(queue, event);
 }
@@ -103,13 +146,28 @@ void VerbShowshadow(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbWalk(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  WalkingCharacter* walker = Walker(queue);
+  if (!walker) return CompleteAtOnce(queue, event);
+  WaitFor(queue, *walker, StartWalk(*walker, event), event.verb);
 }
 
 void VerbWalka(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (WalkingCharacter* walker = Walker(queue)) {
+    StartWalk(*walker, event);
+    walker->notifyQueue = nullptr;
+  }
+  CompleteAtOnce(queue, event);
 }
 
+// The outfit the part replaces comes off; the part is remembered for the next entries.
 void VerbWear(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  if (AnimatedModel* actor = Actor(queue)) {
+    char state[64];
+    WearingStateName(state, actor->name);
+    if (TheGameState) TheGameState->SetState(state, event.arg1);
+    for (const char* outfit : {"clothes", "dkarms", "gorpants", "dkhero"})
+      if (actor->HasAttachment(outfit)) actor->Detach(outfit);
+    actor->Attach(event.arg1, kAttachClothing);
+  }
+  CompleteAtOnce(queue, event);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "platform/random.h"
 #include "scene/location.h"
@@ -47,10 +48,16 @@ Dialogue* TalkDialogue(const EventRecord& event) {
   return TheCurrentScene ? TheCurrentScene->dialogue : nullptr;
 }
 
+// A non-player character whose events these are stands while the conversation takes it over.
+void PauseOwnersIdleScript(EventQueue& queue) {
+  if (WalkingCharacter* owner = AsWalkingCharacter(queue.owner); owner && owner->typeTag == kTagNpc)
+    owner->PauseIdleScript();
+}
+
 // Starts the conversation; the event waits for its end notice only on the main queue, which
 // alone is told.
 void StartTalk(EventQueue& queue, const EventRecord& event, bool lettersOnly, bool waits) {
-  // Characters: the owner's idle script pauses here when the owner is a non-player character.
+  PauseOwnersIdleScript(queue);
   Dialogue* dialogue = TalkDialogue(event);
   const TalkCode code = ReadCode(event.arg1, lettersOnly);
   if (!dialogue || !dialogue->StartAt(code.conversation, code.topic, code.line) || !waits ||
@@ -62,7 +69,7 @@ void StartTalk(EventQueue& queue, const EventRecord& event, bool lettersOnly, bo
 }  // namespace
 
 void VerbRetalk(EventQueue& queue, const EventRecord& event) {
-  // Characters: the owner's idle script pauses here when the owner is a non-player character.
+  PauseOwnersIdleScript(queue);
   Dialogue* dialogue = TheCurrentScene ? TheCurrentScene->dialogue : nullptr;
   if (!dialogue || !dialogue->Start(Index(event.arg1[0])) || &queue != TheEventQueue) CompleteAtOnce(queue, event);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "characters/walking_character.h"
 #include "host/win32/file_api.h"
 #include "host/win32/files.h"
 #include "host/win32/handles.h"
@@ -163,7 +164,7 @@ void GameState::ApplyLoadedGame() {
   pendingLoad.items.clear();
   SwitchScene(pendingLoad.scene, -1, 0);
   if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {
-    // Walking characters: once they exist, the player stops here (WalkingCharacter::Stop).
+    if (WalkingCharacter* walker = AsWalkingCharacter(player)) walker->Stop();
     for (int i = 0; i < 3; ++i) {
       player->position[i] = pendingLoad.playerPosition[i];
       player->rotation[i] = pendingLoad.playerRotation[i];
@@ -174,7 +175,7 @@ void GameState::ApplyLoadedGame() {
   if (GetTag("guitarstatus") != kAbsentTag) GuitarGame("load", 0);  // it reads its level itself
   if (pendingLoad.followerPresent) {
     if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {
-      // Walking characters: once they exist, the follower stops here too.
+      if (WalkingCharacter* walker = AsWalkingCharacter(follower)) walker->Stop();
       for (int i = 0; i < 3; ++i) {
         follower->position[i] = pendingLoad.followerPosition[i];
         follower->rotation[i] = pendingLoad.followerRotation[i];

@@ -174,6 +174,7 @@ class Interface {
   bool DrawHoverCaption();
   void DrawMessage();
   void DrawCentredCaption(const char* text);
+  void WalkToFloor(std::int16_t x, std::int16_t y);
   void ClickObject(SceneObject* object, std::uint32_t keyFlags);
 };
 

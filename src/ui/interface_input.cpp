@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "menus/pause_menu.h"
 #include "platform/names.h"
@@ -41,12 +42,21 @@ void Interface::OnLeftButtonDown(std::uint32_t keyFlags, std::int16_t x, std::in
   // Inventory: a press on the bar picks an item up (objectUnderCursor = none, stop); otherwise an
   // open bar closes.
   if (!objectUnderCursor) {
-    // Characters: a click on a free floor cell walks the player there (SceneCamera::ScreenToCell,
-    // WalkingCharacter::WalkTo) and clears TheEventQueue when the walk starts; without them a
-    // floor click does nothing.
+    WalkToFloor(x, y);
     return;
   }
   ClickObject(objectUnderCursor, keyFlags);
+}
+
+// A click on a free floor cell walks the player there; a second click on the same cell while he
+// walks makes it a run.
+void Interface::WalkToFloor(std::int16_t x, std::int16_t y) {
+  WalkingCharacter* player = CurrentPlayer();
+  if (!player || !CanInteract() || IsMinigameActive()) return;
+  std::uint16_t cellX = kOffGrid, cellY = kOffGrid;
+  if (!TheCurrentScene->camera.ScreenToCell(x, y, &cellX, &cellY, 1)) return;
+  if (player->WalkTo(static_cast<std::int16_t>(cellX), static_cast<std::int16_t>(cellY), 0, nullptr) && TheEventQueue)
+    TheEventQueue->ClearEvents();
 }
 
 void Interface::ClickObject(SceneObject* object, std::uint32_t keyFlags) {
@@ -60,7 +70,7 @@ void Interface::ClickObject(SceneObject* object, std::uint32_t keyFlags) {
       object->Play();
     } else {
       if (object->typeTag == kTagHotspot) object->Play();
-      // Characters: the player and the follower (Scene::GetFollowingNpc) stop walking.
+      StopPlayerAndFollower();
       if (TheEventQueue) {
         TheEventQueue->ClearEvents();
         TheEventQueue->QueueEvents(events, object, (keyFlags & kMouseControl) ? 1 : 0);
@@ -239,12 +249,12 @@ void Interface::PlayRefusal(const char* verb, SceneObject* item) {
 }
 
 int Interface::IsMinigameActive() {
-  // Characters: also while the current scene's player is in one of its mini-game steering modes.
+  if (WalkingCharacter* player = CurrentPlayer(); player && (player->mouseSteering || player->flying)) return 1;
   return TheGameState && TheGameState->GetTag("guitarstatus") != kAbsentTag ? 1 : 0;
 }
 
 int Interface::IsCharacterOffWalkArea() {
-  // Characters: the player or the follower stands off the walkable cells
-  // (WalkingCharacter::IsOnWalkableCell); without characters nobody does.
-  return 0;
+  WalkingCharacter* player = CurrentPlayer();
+  WalkingCharacter* follower = CurrentFollower();
+  return (player && !player->IsOnWalkableCell()) || (follower && !follower->IsOnWalkableCell()) ? 1 : 0;
 }

@@ -1,15 +1,18 @@
 #include "walking_stage.h"
 
 #include "gltf/gltf_builder.h"
+#include "host/granny/camera.h"
 #include "scene/location.h"
 
 WalkStage::WalkStage() {
+  if (!TheResourceCache) cache = std::make_unique<ResourceCache>();
   planner.Init();
   TheEventQueue = &queue;
   TheCurrentScene = &scene;
 }
 
 WalkStage::~WalkStage() {
+  ui.reset();
   TheCurrentScene = nullptr;
   TheEventQueue = nullptr;
 }
@@ -78,4 +81,25 @@ void WalkStage::Await(const char* verb, SceneObject& character) {
   queue.busy = 1;
   queue.current = &queue.pending.front();
   character.notifyQueue = &queue;
+}
+
+void WalkStage::LookAtFloor() {
+  granny_camera& camera = scene.camera.camera;  // the scene camera's lens and clip planes
+  camera.Position[0] = 25;
+  camera.Position[1] = 300;
+  camera.Position[2] = 1000;
+  GrannySetCameraAspectRatios(&camera, 1.33f, 800, 600, 800, 600);
+  GrannyBuildCameraMatrices(&camera);
+}
+
+std::pair<short, short> WalkStage::Pixel(const float* world) const {
+  float window[3];
+  GrannyWorldSpaceToWindowSpace(&scene.camera.camera, 800, 600, world, window);
+  return {static_cast<short>(window[0]), static_cast<short>(599 - window[1])};
+}
+
+std::pair<short, short> WalkStage::CellPixel(int cellX, int cellY) const {
+  float centre[3];
+  CellCentre(cellX, cellY, centre);
+  return Pixel(centre);
 }

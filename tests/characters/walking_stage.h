@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "support/scene_files.h"
+#include "ui/interface.h"
 
 constexpr float kDegreesPerRadian = 57.2957763671875f;
 
@@ -40,14 +42,24 @@ class WalkStage {
   float RunUntil(const std::function<bool()>& done, float limit, float dt = 0.01f);
   void Run(float seconds, float dt = 0.01f);
 
+  // The interface that takes the clicks (no device needed).
+  void MakeInterface() { ui = std::make_unique<Interface>(); }
+  // The camera 300 above and 1000 in front of the grid's middle, looking along -z: the cells from
+  // row 33 on show in the lower half of the window.
+  void LookAtFloor();
+  // The window pixel (column, row from the top) of a world point.
+  std::pair<short, short> Pixel(const float* world) const;
+  std::pair<short, short> CellPixel(int cellX, int cellY) const;
+
   // The main queue runs an event of this verb that waits for the character's notice.
   void Await(const char* verb, SceneObject& character);
   bool Waiting() const { return queue.busy != 0; }
 
   TempDataDir data;
-  ResourceCache cache;
+  std::unique_ptr<ResourceCache> cache;  // unless one exists already (a device stage's)
   GameState state;
   PathPlanner planner;
   EventQueue queue;
   Scene scene;
+  std::unique_ptr<Interface> ui;
 };

@@ -285,6 +285,19 @@ TEST_F(Walking, DamagedRecordsNeverLeaveAWalkWithoutEnd) {
   hero->position[0] = std::nanf("");
   EXPECT_EQ(hero->WalkTo(20, 32, 1, nullptr), 0);
   EXPECT_EQ(hero->IsOnWalkableCell(), 0);
+
+  // A character whose model file is missing or damaged stands, also when it would walk in.
+  stage.data.WriteText("broken_model.gr2", "not a model");
+  stage.scene.entered = 1;
+  for (const char* stem : {"missing", "broken"}) {
+    NpcCharacter* npc = stage.AddNpc(stem, 20, 20);
+    npc->followsPlayer = 1;
+    npc->SetActive(1);
+    EXPECT_EQ(npc->state, kWalkIdle) << stem;
+    EXPECT_EQ(npc->WalkTo(25, 20, 1, nullptr), 0) << stem;
+    stage.Run(0.1f);
+    EXPECT_EQ(stage.CellOf(*npc), std::make_pair(20, 20)) << stem;
+  }
 }
 
 }  // namespace

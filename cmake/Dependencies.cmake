@@ -10,10 +10,11 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xcomposite)
 
 set(DK4_HOST_PRIVATE_LIBS
   PkgConfig::SDL2 OpenGL::GL PkgConfig::OPENAL PkgConfig::PNG PkgConfig::JPEG PkgConfig::ZLIB
-  PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::FFMPEG)
+  PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::FFMPEG PkgConfig::X11)
 set(DK4_HOST_PUBLIC_LIBS m)
 # Header-only libraries shipped by Debian (tinygltf, stb, nlohmann-json).
 set(DK4_HOST_SYSTEM_INCLUDES /usr/include/stb)

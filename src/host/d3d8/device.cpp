@@ -19,10 +19,22 @@ GLuint MakeColorTexture(int width, int height) {
   return name;
 }
 
-void BindBack(DeviceCore& core) { Gl().BindFramebuffer(GL_FRAMEBUFFER, core.backFbo); }
+// A frame is drawn into the window itself when the window shows it unscaled, has the depth and
+// stencil bits of the back target, lacks only the alpha that the back-buffer format lacks too,
+// and can be read back; otherwise into the back target, which Present copies into the window.
+void ChooseDrawTarget(DeviceCore& core) {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(core.window, &dw, &dh);
+  const Uint32 flags = SDL_GetWindowFlags(core.window);
+  const bool shown = (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  const bool noAlpha = core.params.BackBufferFormat == D3DFMT_X8R8G8B8;
+  const bool intoWindow = core.windowPixels && core.windowHasDepthStencil && noAlpha && shown && dw == core.width &&
+                          dh == core.height && core.windowPixels->Viewable();
+  core.drawFbo = intoWindow ? 0 : core.backFbo;
+}
 
 void ClearBackToBlack(DeviceCore& core) {
-  BindBack(core);
+  BindDrawTarget(core);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -48,6 +60,11 @@ bool CreateGlTargets(DeviceCore& core) {
     return false;
   }
   if (SDL_GL_MakeCurrent(core.window, core.context) != 0 || !Gl().Load()) return false;
+  GLint depth = 0, stencil = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  glGetIntegerv(GL_STENCIL_BITS, &stencil);
+  core.windowHasDepthStencil = depth >= 24 && stencil >= 8;
+  core.windowPixels = WindowPixels::Attach(core.window);
   SDL_GL_SetSwapInterval(core.params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -77,6 +94,7 @@ bool MakeTargets(DeviceCore& core) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  ChooseDrawTarget(core);
   ClearBackToBlack(core);
   return true;
 }
@@ -92,7 +110,11 @@ void DestroyTargets(DeviceCore& core) {
   }
   if (core.backColor) glDeleteTextures(1, &core.backColor);
   if (core.frontColor) glDeleteTextures(1, &core.frontColor);
+  if (core.copyFbo && gl.DeleteFramebuffers != nullptr) gl.DeleteFramebuffers(1, &core.copyFbo);
+  if (core.copyColor) glDeleteTextures(1, &core.copyColor);
   core.backFbo = core.frontFbo = core.backDepth = core.backColor = core.frontColor = 0;
+  core.copyFbo = core.copyColor = core.drawFbo = 0;
+  core.frontInWindow = false;
 }
 
 void DestroyGlTargets(DeviceCore& core) {
@@ -110,15 +132,50 @@ DeviceCore::~DeviceCore() {
   if (ownsWindow && window != nullptr) SDL_DestroyWindow(window);
 }
 
+void BindDrawTarget(DeviceCore& core) { Gl().BindFramebuffer(GL_FRAMEBUFFER, core.drawFbo); }
+
 std::vector<std::uint32_t> ReadFramebuffer(DeviceCore& core, GLuint fbo) {
   std::vector<std::uint32_t> rows(static_cast<size_t>(core.width) * core.height);
   std::vector<std::uint32_t> flipped(rows.size());
   Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glReadPixels(0, 0, core.width, core.height, GL_BGRA, GL_UNSIGNED_BYTE, flipped.data());
-  BindBack(core);
+  BindDrawTarget(core);
   for (int y = 0; y < core.height; ++y)
     std::memcpy(&rows[static_cast<size_t>(y) * core.width], &flipped[static_cast<size_t>(core.height - 1 - y) * core.width],
                 sizeof(std::uint32_t) * core.width);
+  return rows;
+}
+
+void CopyOntoDrawTarget(DeviceCore& core, int x, int y, int w, int h, const std::uint32_t* pixels) {
+  if (core.drawFbo != 0) {
+    glBindTexture(GL_TEXTURE_2D, core.backColor);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return;
+  }
+  // The window's pixels cannot be written as a texture's: they pass through one of their own.
+  GlFunctions& gl = Gl();
+  if (core.copyFbo == 0) {
+    core.copyColor = MakeColorTexture(core.width, core.height);
+    gl.GenFramebuffers(1, &core.copyFbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, core.copyFbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, core.copyColor, 0);
+  }
+  glBindTexture(GL_TEXTURE_2D, core.copyColor);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, core.copyFbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  BindDrawTarget(core);
+}
+
+std::vector<std::uint32_t> ReadPresented(DeviceCore& core) {
+  if (!core.frontInWindow) return ReadFramebuffer(core, core.frontFbo);
+  std::vector<std::uint32_t> rows;
+  if (!core.windowPixels->Read(core.width, core.height, rows)) rows.clear();
   return rows;
 }
 
@@ -208,6 +265,7 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* parameters) {
   core.state = DeviceStates{};
   SetDefaultStates(core.state, core.width, core.height);
   if (!core.params.EnableAutoDepthStencil) core.state.render[D3DRS_ZENABLE] = D3DZB_FALSE;
+  ChooseDrawTarget(core);
   ClearBackToBlack(core);
   core.inScene = false;
   core.loss = LossState::Operational;
@@ -231,7 +289,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
   DeviceCore& core = *core_;
   if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0) return D3DERR_INVALIDCALL;
   if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
-  BindBack(core);
+  BindDrawTarget(core);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
@@ -276,29 +334,37 @@ HRESULT IDirect3DDevice8::Present(const RECT* /*sourceRect*/, const RECT* /*dest
   DeviceCore& core = *core_;
   if (core.loss != LossState::Operational) return D3DERR_DEVICELOST;
   if (core.inScene) return D3DERR_INVALIDCALL;
-  GlFunctions& gl = Gl();
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  // The image is shown scaled into the window; the target that holds it becomes the front one,
-  // which GetFrontBuffer reads, and the next frame is drawn into the other, as in a flip chain.
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(core.window, &dw, &dh);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, core.backFbo);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, dw, dh);
-  SDL_Rect r = LetterboxRect(dw, dh, core.width, core.height);
-  const bool fills = r.x == 0 && r.y == 0 && r.w == dw && r.h == dh;
-  if (!fills) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+  if (core.drawFbo == 0) {
+    // Drawn in the window itself: the swap shows it, and the window keeps it for GetFrontBuffer.
+    SDL_GL_SwapWindow(core.window);
+    core.frontInWindow = true;
+  } else {
+    // The back target is shown scaled into the window and becomes the front one, which
+    // GetFrontBuffer reads; the next frame is drawn into the other, as in a flip chain.
+    GlFunctions& gl = Gl();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(core.window, &dw, &dh);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, core.backFbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    SDL_Rect r = LetterboxRect(dw, dh, core.width, core.height);
+    const bool fills = r.x == 0 && r.y == 0 && r.w == dw && r.h == dh;
+    if (!fills) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const bool sameSize = r.w == core.width && r.h == core.height;
+    gl.BlitFramebuffer(0, 0, core.width, core.height, r.x, dh - r.y - r.h, r.x + r.w, dh - r.y, GL_COLOR_BUFFER_BIT,
+                       sameSize ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(core.window);
+    std::swap(core.backFbo, core.frontFbo);
+    std::swap(core.backColor, core.frontColor);
+    core.frontInWindow = false;
   }
-  const bool sameSize = r.w == core.width && r.h == core.height;
-  gl.BlitFramebuffer(0, 0, core.width, core.height, r.x, dh - r.y - r.h, r.x + r.w, dh - r.y, GL_COLOR_BUFFER_BIT,
-                     sameSize ? GL_NEAREST : GL_LINEAR);
-  SDL_GL_SwapWindow(core.window);
-  std::swap(core.backFbo, core.frontFbo);
-  std::swap(core.backColor, core.frontColor);
-  BindBack(core);
+  ChooseDrawTarget(core);
+  BindDrawTarget(core);
   core.presentedOnce = true;
   ++core.presents;
   return D3D_OK;
@@ -320,7 +386,8 @@ HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* destination) {
       destination->format() != D3DFMT_A8R8G8B8 || destination->width() < static_cast<UINT>(core.width) ||
       destination->height() < static_cast<UINT>(core.height))
     return D3DERR_INVALIDCALL;
-  std::vector<std::uint32_t> image = ReadFramebuffer(core, core.frontFbo);
+  std::vector<std::uint32_t> image = ReadPresented(core);
+  if (image.empty()) return D3DERR_NOTAVAILABLE;
   BYTE* bytes = destination->bytes().data();
   for (int y = 0; y < core.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(bytes + static_cast<size_t>(y) * destination->pitch());

@@ -11,6 +11,7 @@
 
 #include "host/d3d8/d3d8.h"
 #include "host/d3d8/gl.h"
+#include "host/d3d8/window_pixels.h"
 
 struct LightSlot {
   D3DLIGHT8 light{};
@@ -61,8 +62,16 @@ struct DeviceCore {
   int width = 800, height = 600;
   D3DCAPS8 caps{};
 
+  // The two targets of the flip chain: the next frame is drawn into the back one while the front
+  // one holds the image presented last. A frame that the window shows unscaled is drawn into the
+  // window itself instead (drawFbo 0), and its image is read back from the window when asked for.
   GLuint backFbo = 0, backColor = 0, backDepth = 0;
   GLuint frontFbo = 0, frontColor = 0;
+  GLuint drawFbo = 0;
+  bool frontInWindow = false;
+  std::unique_ptr<WindowPixels> windowPixels;  // null where the window cannot be read back
+  bool windowHasDepthStencil = false;
+  GLuint copyFbo = 0, copyColor = 0;  // pixels copied onto a frame drawn in the window pass here
   GLuint whiteTexture = 0;  // bound where a stage combines colours without a texture
   bool presentedOnce = false;
   IDirect3DSurface8* backBuffer = nullptr;
@@ -109,3 +118,9 @@ bool MakeTargets(DeviceCore& core);
 void DestroyTargets(DeviceCore& core);
 // Reads a framebuffer's colour into A8R8G8B8 rows from the top.
 std::vector<std::uint32_t> ReadFramebuffer(DeviceCore& core, GLuint fbo);
+// The image presented last, rows from the top; empty when it cannot be read back.
+std::vector<std::uint32_t> ReadPresented(DeviceCore& core);
+// Binds the framebuffer that the current frame is drawn into.
+void BindDrawTarget(DeviceCore& core);
+// Writes w x h A8R8G8B8 pixels (rows from the bottom) at (x, y) of the frame being drawn.
+void CopyOntoDrawTarget(DeviceCore& core, int x, int y, int w, int h, const std::uint32_t* pixels);

@@ -159,7 +159,7 @@ void ApplyLights(const DeviceCore& core, const VertexLayout& layout) {
 void ApplyRenderStates(const DeviceCore& core, const VertexLayout& layout) {
   const DWORD* rs = core.state.render;
   GlFunctions& gl = Gl();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, core.backFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, core.drawFbo);
   glDisable(GL_SCISSOR_TEST);
   if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
     glEnable(GL_DEPTH_TEST);

@@ -128,9 +128,7 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourc
       if (!PixelsToArgb(source->format(), row, static_cast<UINT>(w), &pixels[static_cast<size_t>(h - 1 - y) * w]))
         return D3DERR_INVALIDCALL;
     }
-    glBindTexture(GL_TEXTURE_2D, core.backColor);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, core.height - at.y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    CopyOntoDrawTarget(core, at.x, core.height - at.y - h, w, h, pixels.data());
   }
   return D3D_OK;
 }

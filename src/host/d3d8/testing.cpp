@@ -17,13 +17,15 @@ int PresentCount(IDirect3DDevice8* device) { return device->core().presents; }
 
 Image ReadBackBuffer(IDirect3DDevice8* device) {
   DeviceCore& core = device->core();
-  return Image{core.width, core.height, ReadFramebuffer(core, core.backFbo)};
+  return Image{core.width, core.height, ReadFramebuffer(core, core.drawFbo)};
 }
 
 Image ReadPresentedImage(IDirect3DDevice8* device) {
   DeviceCore& core = device->core();
   if (!core.presentedOnce) return Image{};
-  return Image{core.width, core.height, ReadFramebuffer(core, core.frontFbo)};
+  std::vector<std::uint32_t> pixels = ReadPresented(core);
+  if (pixels.empty()) return Image{};
+  return Image{core.width, core.height, std::move(pixels)};
 }
 
 int LiveResourceCount(IDirect3DDevice8* device) { return static_cast<int>(device->core().resources.size()); }

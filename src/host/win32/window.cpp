@@ -129,6 +129,11 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName, DWO
   if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
   int py = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
+  // The device may draw straight into the window: its visual gets the back target's depth and
+  // stencil bits (chosen when the window is made).
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_Window* sdl = SDL_CreateWindow(windowName != nullptr ? windowName : "", px, py, clientWidth, clientHeight, flags);
   if (sdl == nullptr) {
     std::fprintf(stderr, "dk4: the window could not be created: %s\n", SDL_GetError());

@@ -2,6 +2,8 @@
 // resetting the device.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "host/d3d8/d3d8_testing.h"
 #include "support/d3d8_device.h"
 
@@ -63,6 +65,27 @@ TEST_F(Device, EachPresentReplacesTheFrontImage) {
     EXPECT_EQ(d3d8test::ReadBackBuffer(device_).At(700, 500) & 0xFFFFFF, 0x010203u);
   }
   shot->Release();
+}
+
+TEST_F(Device, APresentedFrameReadsBackWholeUnderAnotherWindow) {
+  // The window shows the frame as it was drawn into it; another window over it (as the windows
+  // of tests running side by side on one display) does not come into the image read back.
+  Frame(D3DCOLOR_XRGB(0x20, 0x40, 0x60));
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  SDL_Window* cover = SDL_CreateWindow("cover", 0, 0, 1024, 768, SDL_WINDOW_SHOWN);
+  ASSERT_NE(cover, nullptr);
+  SDL_Surface* surface = SDL_GetWindowSurface(cover);
+  ASSERT_NE(surface, nullptr);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
+  SDL_UpdateWindowSurface(cover);
+  SDL_RaiseWindow(cover);
+  SDL_PumpEvents();
+  SDL_Delay(100);
+  const d3d8test::Image shown = d3d8test::ReadPresentedImage(device_);
+  SDL_DestroyWindow(cover);
+  ASSERT_EQ(shown.width, 800);
+  for (int y : {0, 300, 599})
+    for (int x : {0, 400, 799}) EXPECT_EQ(shown.At(x, y), 0xFF204060u) << x << "," << y;
 }
 
 TEST_F(Device, GetFrontBufferWantsAScreenSizedArgbSurface) {
@@ -271,6 +294,10 @@ TEST(Adapter, DeviceWithoutAWindowDrawsOffscreen) {
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(9, 8, 7), 1.0f, 0), D3D_OK);
   EXPECT_EQ(d3d8test::ReadBackBuffer(device).At(5, 5) & 0xFFFFFF, 0x090807u);
+  // Nothing shows the hidden window: the presented image stays in the device's own targets.
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(1, 1, 1), 1.0f, 0), D3D_OK);
+  EXPECT_EQ(d3d8test::ReadPresentedImage(device).At(5, 5), 0xFF090807u);
   device->Release();
   d3d->Release();
 }

@@ -87,7 +87,10 @@ void WalkingCharacter::Update(float dt) {
   AnimatedModel::Update(dt);
   if (!IsVisible()) return;
   if (mouseSteering || flying) {
-    // Mini-games: mouse steering runs its step here (SteerToMouse), flying UpdateFlight (dt).
+    if (mouseSteering)
+      UpdateSteering(dt);
+    else
+      UpdateFlight(dt);
     return;
   }
   if (state == kTurnThenWalk || state == kTurnThenRun) {

@@ -73,6 +73,19 @@ class WalkingCharacter : public AnimatedModel {
   // The heading in degrees (0..360) from the character toward a ground point.
   float HeadingToward(const float* point) const;
 
+  // Mini-game steering: running toward the mouse (1 while moving), sliding along blocked cells
+  // (1 when the point is reached), the items, triggers and capture of each steering step, the
+  // maze's fog, the cursor put on the character, and the flight.
+  void UpdateSteering(float dt);
+  int SteerToMouse(float dt);
+  int SlideStep(float dt);
+  void CheckChaserTriggers(float dt);
+  void UpdateFog();
+  void PutCursorOnCharacter();
+  void UpdateFlight(float dt);
+  // The window point through the current scene's camera: x, and the row counted from the bottom.
+  void ScreenPoint(float* sx, float* sy) const;
+
   // Scene entry, clothes and idle scripts.
   void AddIdleScript(const char* condition, const char* script);
   void ClearIdleScripts();
@@ -139,6 +152,9 @@ class WalkingCharacter : public AnimatedModel {
   bool updatingIdleQueue_ = false;
   std::unique_ptr<EventQueue> retiredQueue_;  // replaced while its own update ran
 };
+
+// Seconds the sparkle of a taken item still shows.
+extern float MagicTimer;
 
 // The object as a walking character when its class is one ('NPCX', 'PCXX'), else none.
 WalkingCharacter* AsWalkingCharacter(SceneObject* object);

@@ -4,6 +4,7 @@
 
 #include "minigames/cave_game.h"
 #include "minigames/guitar_game.h"
+#include "minigames/maze_game.h"
 #include "script/verbs.h"
 
 void VerbCave(EventQueue& queue, const EventRecord& event) {
@@ -25,5 +26,6 @@ void VerbGuitar(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbMaze(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  MazeGame(event.arg1, static_cast<std::uint16_t>(std::atoi(event.arg2)));
+  CompleteAtOnce(queue, event);
 }

@@ -11,6 +11,7 @@
 #include "host/win32/handles.h"
 #include "host/win32/shell.h"
 #include "minigames/guitar_game.h"
+#include "minigames/maze_game.h"
 #include "platform/copy_text.h"
 #include "platform/text_file.h"
 #include "scene/location.h"
@@ -170,8 +171,9 @@ void GameState::ApplyLoadedGame() {
       player->rotation[i] = pendingLoad.playerRotation[i];
     }
   }
-  // Mini-games: once they exist, "chasestatus" (ChaserGame), "mazestatus" (MazeGame) and
-  // "chopperstatus" (ChopperGame) resume here first, each when present.
+  // Mini-games: once they exist, "chasestatus" (ChaserGame) resumes here first, and
+  // "chopperstatus" (ChopperGame) after the maze.
+  if (const std::uint16_t maze = GetTag("mazestatus"); maze != kAbsentTag) MazeGame("load", maze);
   if (GetTag("guitarstatus") != kAbsentTag) GuitarGame("load", 0);  // it reads its level itself
   if (pendingLoad.followerPresent) {
     if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {

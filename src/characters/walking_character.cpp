@@ -156,8 +156,8 @@ void WalkingCharacter::FinishTurn() {
   ReportDone("rotate");
 }
 
-int WalkingCharacter::WalkStep(float dt) {
-  stepAccumulator += dt * moveRate;
+float WalkingCharacter::StepForward(float dt, float rate) {
+  stepAccumulator += dt * rate;
   float step = 0;
   while (stepAccumulator >= kStepPortion && remainingDistance > 0) {
     stepAccumulator -= kStepPortion;
@@ -165,6 +165,11 @@ int WalkingCharacter::WalkStep(float dt) {
     step += kWalkStep;
   }
   if (step != 0) MoveForward(step);
+  return step;
+}
+
+int WalkingCharacter::WalkStep(float dt) {
+  StepForward(dt, moveRate);
   if (remainingDistance <= 0) return 1;
   if (remainingDistance <= kSteerAhead && waypointIndex > 0)
     SteerTo(dt, waypointIndex - 1);

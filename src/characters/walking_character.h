@@ -143,6 +143,9 @@ class WalkingCharacter : public AnimatedModel {
   float MoveSpeed() const;
   // The yaw in degrees; a damaged one far out of range is brought within 0..360, none reads 0.
   float YawDegrees() const;
+  // Takes the whole steps of 0.075 that the accumulator holds after dt at `rate`, while distance
+  // remains, and moves forward by them; the distance moved.
+  float StepForward(float dt, float rate);
   // Starts a looping animation unless it is playing already.
   void PlayLooping(const char* animation);
   void DressForEntry();

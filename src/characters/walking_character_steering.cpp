@@ -22,9 +22,7 @@ float MagicTimer = 0;
 namespace {
 
 constexpr float kRadians = 0.01745329238474369f;  // pi / 180
-constexpr float kStepPortion = 0.5f;
-constexpr float kSteerStep = 0.075f;
-constexpr float kSteerRate = 2000;   // accumulator units a second: 300 world units
+constexpr float kSteerRate = 2000;  // accumulator units a second: 300 world units
 constexpr float kSteerTurnRate = 5000;
 constexpr float kStandWithin = 25;
 constexpr float kSlideDegrees = 15;
@@ -136,14 +134,7 @@ int WalkingCharacter::SteerToMouse(float dt) {
 }
 
 int WalkingCharacter::SlideStep(float dt) {
-  stepAccumulator += dt * kSteerRate;
-  float step = 0;
-  while (stepAccumulator >= kStepPortion && remainingDistance > 0) {
-    stepAccumulator -= kStepPortion;
-    remainingDistance -= kSteerStep;
-    step += kSteerStep;
-  }
-  if (step != 0) MoveForward(step);
+  const float step = StepForward(dt, kSteerRate);
   auto onFreeCell = [this] {
     if (!TheCurrentScene) return true;
     std::uint16_t x = kOffGrid, z = kOffGrid;

@@ -57,12 +57,7 @@ class Flight : public ::testing::Test {
   }
   template <typename T>
   T* Add(const char* name) {
-    T* object = new T;
-    CopyText(object->name, name);
-    stage.scene.objects->objects.push_back(object);
-    ++stage.scene.objects->count;
-    object->SetActive(1);
-    return object;
+    return AddToScene<T>(stage.scene, name);
   }
   // A visible jellyfish at the flyer's place moving at `speed`.
   NpcCharacter* Jellyfish(float speed, float dx = 0) {

@@ -58,12 +58,7 @@ class Steering : public ::testing::Test {
 
   template <typename T>
   T* Add(const char* name) {
-    T* object = new T;
-    CopyText(object->name, name);
-    stage.scene.objects->objects.push_back(object);
-    ++stage.scene.objects->count;
-    object->SetActive(1);
-    return object;
+    return AddToScene<T>(stage.scene, name);
   }
   void MouseOver(const float* world) {
     float window[3];

@@ -33,11 +33,8 @@ void MinigameWorld::TearDown() {
 }
 
 void MinigameWorld::Place(SceneObject* object, const char* objectName, bool hidden) {
-  CopyText(object->name, objectName);
   if (hidden) CopyText(object->visibilityCondition, "demo");
-  scene_->objects->objects.push_back(object);
-  ++scene_->objects->count;
-  object->SetActive(1);
+  AddToScene(*scene_, object, objectName);
 }
 
 std::vector<std::string> MinigameWorld::Pending() const { return PendingEvents(*TheEventQueue); }

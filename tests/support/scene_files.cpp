@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "host/win32/files.h"
+#include "platform/copy_text.h"
 #include "scene/record_io.h"
+#include "scene/scene.h"
 #include "scene/scene_object_list.h"
 
 namespace fs = std::filesystem;
@@ -181,4 +183,12 @@ std::string RecordBytes(SceneObject& object) {
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   std::fclose(file);
   return bytes;
+}
+
+SceneObject* AddToScene(Scene& scene, SceneObject* object, const char* name) {
+  CopyText(object->name, name);
+  scene.objects->objects.push_back(object);
+  ++scene.objects->count;
+  object->SetActive(1);
+  return object;
 }

@@ -57,6 +57,17 @@ constexpr TypeTag kTagTestPicture = MakeTag("TPIC");
 constexpr TypeTag kTagTestModel = MakeTag("TMOD");
 void RegisterTestObjectClasses();
 
+class Scene;
+
+// Names an object, appends it to the scene's list (which owns it from now on) and activates it.
+SceneObject* AddToScene(Scene& scene, SceneObject* object, const char* name);
+template <typename T>
+T* AddToScene(Scene& scene, const char* name) {
+  T* object = new T;
+  AddToScene(scene, object, name);
+  return object;
+}
+
 // Scene-file writer: chunks in the order the test calls them.
 class SceneFileWriter {
  public:

@@ -155,7 +155,6 @@ void Interface::DrawShadeQuad(std::int16_t alpha, const RECT* rect) {
     top = static_cast<float>(299 - rect->top);
   }
   const std::uint32_t colour = static_cast<std::uint32_t>(alpha & 0xFF) << 24;
-  // Clockwise on screen, so that the default culling keeps it.
   const ShadeVertex quad[4] = {
       {left, bottom, 0, colour}, {left, top, 0, colour}, {right, bottom, 0, colour}, {right, top, 0, colour}};
 
@@ -167,6 +166,8 @@ void Interface::DrawShadeQuad(std::int16_t alpha, const RECT* rect) {
   TheDevice->SetTransform(D3DTS_PROJECTION, &projection);
   TheDevice->SetTexture(0, nullptr);
   TheDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // Never culled, whatever culling the scene's last object left (particles leave clockwise).
+  TheDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   TheDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   TheDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   TheDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -214,4 +214,21 @@ TEST_F(OverlayDraw, AFadeShadesTheWholeScreenCursorIncluded) {
   EXPECT_NEAR(static_cast<int>((image.At(505, 405) >> 16) & 0xFF), 127, 2);
 }
 
+// A scene's screen-space particles leave clockwise culling behind; the shade of a choice box,
+// drawn before anything else of the overlay, is drawn all the same.
+TEST_F(OverlayDraw, TheShadeIsDrawnWhateverCullingTheSceneLeft) {
+  IDirect3DDevice8* d = device.device;
+  for (DWORD cull : {D3DCULL_CW, D3DCULL_CCW, D3DCULL_NONE}) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    d->BeginScene();
+    d->SetRenderState(D3DRS_CULLMODE, cull);
+    const RECT lower = {0, 400, 800, 600};
+    TheInterface->DrawShadeQuad(255, &lower);
+    d->EndScene();
+    const d3d8test::Image image = d3d8test::ReadBackBuffer(d);
+    EXPECT_EQ(Changed(image, 402, 598, 0xFF000000).count, 800 * 196) << "culling " << cull;
+    EXPECT_TRUE(Changed(image, 0, 399).Empty()) << "culling " << cull;
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// Runs the real data builder on a source folder that the test writes into its own data folder.
+// Runs the real data builder on sources that the test writes into src/ of its own data folder,
+// and builds into that folder, the working directory, where the game's readers find the data.
 #pragma once
 
 #include <cstdlib>
@@ -23,10 +24,10 @@ class DataBuilderRun {
   void WriteSource(const std::string& name, const std::string& text) { WriteFileBytes("src/" + name, text); }
   void WriteJson(const std::string& name, const Json& j) { WriteSource(name, j.dump(2)); }
 
-  // Builds src/ (with `manifest` as its game.json) into out/.
+  // Builds src/ (with `manifest` as its game.json) into the working directory.
   BuildResult Build(const Json& manifest) {
     WriteJson("game.json", manifest);
-    const std::string log = (dir_.path() / "said.txt").string();
+    const std::string log = (dir_.path() / "src" / "said.txt").string();
     const std::string command = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + (dir_.path() / "src").string() +
                                 " " + out().string() + " 2>" + log;
     BuildResult r;
@@ -37,7 +38,7 @@ class DataBuilderRun {
     return r;
   }
 
-  std::filesystem::path out() const { return dir_.path() / "out"; }
+  std::filesystem::path out() const { return dir_.path(); }
 
  private:
   ScopedDataDir dir_;

@@ -45,3 +45,4 @@ void BuildScenes(BuildContext& ctx, const Json& section);
 void BuildLocations(BuildContext& ctx, const Json& section);
 void BuildFonts(BuildContext& ctx, const Json& section);
 void BuildFolders(BuildContext& ctx, const Json& section);
+void BuildDialogues(BuildContext& ctx, const Json& section, const Json& voices);

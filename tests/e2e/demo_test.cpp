@@ -1,9 +1,12 @@
 // The real program plays the demo with real input events on its own X server, as a player
-// would, and every step is checked on the screen: the start-up movies run into the title, a second
-// copy is refused, the title's signs light up and open the options page and the credits, a new
-// game loads the first chapter, the pause menu returns to the title, where the last game can be
-// continued, and the Quit sign ends the game. With DK4_SCREENSHOTS set to a folder it keeps the
-// screenshots that the README shows.
+// would, and every step is checked on the screen (and, for saved games, in the files): the
+// start-up movies run into the title, a second copy is refused, the title's signs light up and
+// open the options page and the credits, a new game loads the first chapter, the pause menu
+// returns to the title, where the last game can be continued, and the Quit sign ends the game; in
+// the first chapter a voiced conversation offers its choices, a video plays, a lamp stays lit, a
+// quick save and a quick load come back across the second chapter's loading screen, and the pause
+// menu opens its options. With DK4_SCREENSHOTS set to a folder it keeps the screenshots that the
+// README shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,6 +37,12 @@ constexpr unsigned kKnob = 0xf5c26b;         // a slider's knob on the options p
 constexpr unsigned kCreditsSky = 0x2a0b3a;   // top of the credits picture
 constexpr unsigned kBeachSky = 0x7ec8f2;     // top of the beach's sky
 constexpr unsigned kPanelFrame = 0xc9a55a;   // the brass frame of the pause list's panel
+constexpr unsigned kSignpost = 0xd9b06a;     // the beach's signpost to the lighthouse
+constexpr unsigned kTvCase = 0x2b2b2b;       // the television in the hut
+constexpr unsigned kHutWall = 0x7a5436;      // top of the hut's wall
+constexpr unsigned kDuskSky = 0x3a2a5c;      // top of the second chapter's sky
+// Caption colours of the speakers, and of the hover captions and messages.
+constexpr unsigned kNarrator = 0xffffff, kGorvin = 0xff8caa, kDekkel = 0xffff00, kMessage = 0x78b4ff;
 
 // The title's signs: their top-left corners (demo/scenes/title.json).
 struct Point {
@@ -47,6 +56,23 @@ bool Near(const Screenshot& s, int x, int y, unsigned colour) { return NearColou
 bool SignIs(const Screenshot& s, Point sign, unsigned colour) { return Near(s, sign.x + 12, sign.y + 12, colour); }
 
 bool TitleShown(const Screenshot& s) { return Near(s, 4, 2, kTitleSky) && SignIs(s, kNewGame, kSign); }
+
+// How many pixels of a box are near a colour.
+int Count(const Screenshot& s, int left, int top, int right, int bottom, const std::function<bool(unsigned)>& is) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += is(s.At(x, y)) ? 1 : 0;
+  return n;
+}
+int CountNear(const Screenshot& s, int left, int top, int right, int bottom, unsigned colour) {
+  return Count(s, left, top, right, bottom, [&](unsigned p) { return NearColour(p, colour, 24); });
+}
+// A caption of that colour at the bottom of the screen (more pixels than the cursor has).
+bool Caption(const Screenshot& s, unsigned colour) { return CountNear(s, 0, 555, 800, 600, colour) > 150; }
+unsigned Red(unsigned p) { return p >> 16 & 0xFF; }
+unsigned Green(unsigned p) { return p >> 8 & 0xFF; }
+unsigned Blue(unsigned p) { return p & 0xFF; }
+bool Dark(unsigned p) { return Red(p) < 0x60 && Green(p) < 0x60 && Blue(p) < 0x60; }
 
 std::string ReadLog(const fs::path& path) {
   std::stringstream text;
@@ -139,6 +165,12 @@ class DemoRun : public ::testing::Test {
     Shell("xdotool click --window " + window_ + " 1 2>/dev/null");
   }
   void ClickSign(Point sign) { Click(sign.x + 120, sign.y + 22); }
+  // Ctrl and a click: the spoken line ends at once. The click is made on the sky, where it can
+  // choose no option of a choice box that opens meanwhile.
+  void SkipLine() {
+    MoveTo(700, 60);
+    Shell("xdotool keydown --window " + window_ + " ctrl click 1 keyup ctrl 2>/dev/null");
+  }
   void Key(const std::string& key) { Shell("xdotool key --window " + window_ + " " + key + " 2>/dev/null"); }
 
   // Keeps the last screenshot as DK4_SCREENSHOTS/<name>.png, for the README.
@@ -237,4 +269,87 @@ TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
       << "the second return to the title failed";
   ClickSign(kQuit);
   EXPECT_EQ(WaitForExit(pid_, 30s), 0) << "the Quit sign did not end the game cleanly";
+}
+
+TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
+  ASSERT_NO_FATAL_FAILURE(StartGameWindow());
+  ASSERT_TRUE(WaitFor(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
+  auto beach = [](const Screenshot& s) { return Near(s, 4, 2, kBeachSky); };
+  ASSERT_TRUE(ActUntil([&] { ClickSign(kNewGame); }, beach, 60s, 20s)) << "the new game did not reach the beach";
+
+  // The narrator welcomes the player on the first visit: a white caption, voiced, then Dekkel's
+  // line in his yellow.
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no narrator's caption";
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kDekkel); }, 30s)) << "no caption of Dekkel's";
+  auto noCaption = [](const Screenshot& s) {
+    return !Caption(s, kNarrator) && !Caption(s, kDekkel) && !Caption(s, 0x96ff64) && !Caption(s, kGorvin);
+  };
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the welcome did not end";
+
+  // Gorvin's conversation: his opening in pink, then the choice box over the darkened beach.
+  ASSERT_TRUE(ActUntil([&] { Click(294, 360); }, [](const Screenshot& s) { return Caption(s, kGorvin); }, 30s, 6s))
+      << "clicking Gorvin started no conversation";
+  auto choices = [](const Screenshot& s) { return Dark(s.At(200, 490)) && CountNear(s, 0, 480, 400, 600, kDekkel) > 200; };
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, choices, 60s, 2s)) << "the choice box did not open";
+  KeepScreenshot("conversation");
+  // The third topic ("Can we help ...") gives the task; its end shows the signpost.
+  ASSERT_TRUE(ActUntil([&] { Click(100, 555); }, [](const Screenshot& s) { return !Dark(s.At(200, 490)); }, 20s, 4s))
+      << "choosing a topic did not close the choice box";
+  auto signpost = [](const Screenshot& s) { return Near(s, 490, 330, kSignpost); };
+  auto fewerChoices = [&](const Screenshot& s) { return signpost(s) && Dark(s.At(200, 530)) && !Dark(s.At(200, 500)); };
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, fewerChoices, 60s, 2s))
+      << "the task did not show the signpost and offer the remaining topics";
+  // The closing topic ends the conversation.
+  ASSERT_TRUE(ActUntil([&] { Click(100, 585); }, [](const Screenshot& s) { return !Dark(s.At(200, 560)); }, 20s, 4s))
+      << "choosing goodbye did not close the choice box";
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the goodbye did not end the conversation";
+
+  // The hut: the television plays its video behind the picture's clear screen; the lamp lights
+  // on a click and is still lit after leaving and coming back.
+  auto hut = [](const Screenshot& s) { return Near(s, 4, 2, kHutWall) && Near(s, 90, 200, kTvCase); };
+  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 3s)) << "the hut door did not lead into the hut";
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(105, 163)) > Red(s.At(105, 163)) + 40; }, 20s))
+      << "the television shows no video";
+  auto lampLit = [](const Screenshot& s) {
+    const unsigned p = s.At(460, 305);
+    return Red(p) > 200 && Green(p) > 120 && Blue(p) < 120;
+  };
+  EXPECT_FALSE(lampLit(shot_)) << "the lamp was lit before it was clicked";
+  EXPECT_TRUE(ActUntil([&] { Click(460, 310); }, lampLit, 20s, 4s)) << "the lamp did not light up";
+  ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 30s, 3s)) << "the hut's door did not lead out";
+  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 3s)) << "the hut door did not lead back in";
+  EXPECT_TRUE(lampLit(shot_)) << "the lamp did not stay lit";
+
+  // A quick save: its message, and the file.
+  ASSERT_TRUE(ActUntil([&] { Key("F2"); }, [](const Screenshot& s) { return Caption(s, kMessage); }, 20s, 4s))
+      << "F2 showed no message";
+  EXPECT_TRUE(fs::exists(folder_ / "saved" / "quick.dk4")) << "the quick save wrote no file";
+
+  // Out to the signpost: the second chapter loads behind its own loading screen.
+  ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 30s, 3s)) << "the hut's door did not lead out";
+  auto chapterTwoLoading = [](const Screenshot& s) {
+    return Count(s, 280, 240, 520, 290, [](unsigned p) {
+             return Red(p) > 80 && Green(p) * 10 > Red(p) * 8 && Blue(p) * 100 < Red(p) * 65;
+           }) > 100;
+  };
+  auto dusk = [](const Screenshot& s) { return Near(s, 4, 2, kDuskSky); };
+  Click(540, 330);
+  EXPECT_TRUE(Poll(chapterTwoLoading, 30s)) << "the second chapter's loading screen did not show";
+  ASSERT_TRUE(WaitFor(dusk, 60s)) << "the second chapter did not appear";
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the lighthouse's welcome did not end";
+
+  // The quick load returns to the hut of the first chapter, lamp lit.
+  ASSERT_TRUE(ActUntil([&] { Key("F3"); }, hut, 60s, 20s)) << "F3 did not bring back the quick save";
+  EXPECT_TRUE(WaitFor(lampLit, 10s)) << "the restored hut's lamp is not lit";
+
+  // The pause menu, its options page, and back to the game.
+  auto pauseList = [](const Screenshot& s) { return Near(s, 222, 300, kPanelFrame); };
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
+  KeepScreenshot("pausemenu");
+  EXPECT_TRUE(ActUntil([&] { Click(400, 266); }, [](const Screenshot& s) { return Near(s, 644, 198, kKnob); }))
+      << "the pause menu's Options did not open the options page";
+  EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not return from the options to the list";
+  EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, hut)) << "Escape did not close the pause menu";
+
+  EXPECT_EQ(EndWithAltF4(), 0) << "the game did not end cleanly after Alt+F4";
 }

@@ -27,8 +27,7 @@ void MazeGame(const char* command, std::uint16_t n) {
     SteerOn(*player);
   } else if (::strcasecmp(command, "leave") == 0) {
     player->mouseSteering = 0;
-    player->state = kWalkIdle;
-    player->PlayAnimation("idle1", 0, 0);
+    player->Stop();
     if (TheGameState) TheGameState->RemoveTag("mazestatus");
   } else if (::strcasecmp(command, "load") == 0) {
     SteerOn(*player);

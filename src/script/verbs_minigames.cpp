@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "minigames/cave_game.h"
+#include "minigames/chaser_game.h"
 #include "minigames/guitar_game.h"
 #include "minigames/maze_game.h"
 #include "script/verbs.h"
@@ -13,7 +14,8 @@ void VerbCave(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbChaser(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  ChaserGame(event.arg1, static_cast<std::uint32_t>(std::atoi(event.arg2)));
+  CompleteAtOnce(queue, event);
 }
 
 void VerbChopper(EventQueue& queue, const EventRecord& event) {

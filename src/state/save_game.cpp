@@ -10,6 +10,7 @@
 #include "host/win32/files.h"
 #include "host/win32/handles.h"
 #include "host/win32/shell.h"
+#include "minigames/chaser_game.h"
 #include "minigames/guitar_game.h"
 #include "minigames/maze_game.h"
 #include "platform/copy_text.h"
@@ -171,9 +172,9 @@ void GameState::ApplyLoadedGame() {
       player->rotation[i] = pendingLoad.playerRotation[i];
     }
   }
-  // Mini-games: once they exist, "chasestatus" (ChaserGame) resumes here first, and
-  // "chopperstatus" (ChopperGame) after the maze.
+  if (const std::uint16_t chase = GetTag("chasestatus"); chase != kAbsentTag) ChaserGame("load", chase);
   if (const std::uint16_t maze = GetTag("mazestatus"); maze != kAbsentTag) MazeGame("load", maze);
+  // Mini-games: once it exists, "chopperstatus" (ChopperGame) resumes here.
   if (GetTag("guitarstatus") != kAbsentTag) GuitarGame("load", 0);  // it reads its level itself
   if (pendingLoad.followerPresent) {
     if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {

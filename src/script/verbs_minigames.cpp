@@ -1,9 +1,10 @@
-// Mini-games: each verb hands its command word and number to its controller and completes at once.
+// The mini-game verbs: each hands its command word and number to its controller and completes at once.
 #include <cstdint>
 #include <cstdlib>
 
 #include "minigames/cave_game.h"
 #include "minigames/chaser_game.h"
+#include "minigames/chopper_game.h"
 #include "minigames/guitar_game.h"
 #include "minigames/maze_game.h"
 #include "script/verbs.h"
@@ -19,7 +20,8 @@ void VerbChaser(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbChopper(EventQueue& queue, const EventRecord& event) {
-  CompleteAtOnce(queue, event);  // no performer yet
+  ChopperGame(event.arg1, static_cast<std::uint32_t>(std::atoi(event.arg2)));
+  CompleteAtOnce(queue, event);
 }
 
 void VerbGuitar(EventQueue& queue, const EventRecord& event) {

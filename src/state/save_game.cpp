@@ -11,6 +11,7 @@
 #include "host/win32/handles.h"
 #include "host/win32/shell.h"
 #include "minigames/chaser_game.h"
+#include "minigames/chopper_game.h"
 #include "minigames/guitar_game.h"
 #include "minigames/maze_game.h"
 #include "platform/copy_text.h"
@@ -172,9 +173,10 @@ void GameState::ApplyLoadedGame() {
       player->rotation[i] = pendingLoad.playerRotation[i];
     }
   }
+  // Games in progress resume from their status tags.
   if (const std::uint16_t chase = GetTag("chasestatus"); chase != kAbsentTag) ChaserGame("load", chase);
   if (const std::uint16_t maze = GetTag("mazestatus"); maze != kAbsentTag) MazeGame("load", maze);
-  // Mini-games: once it exists, "chopperstatus" (ChopperGame) resumes here.
+  if (const std::uint16_t flight = GetTag("chopperstatus"); flight != kAbsentTag) ChopperGame("load", flight);
   if (GetTag("guitarstatus") != kAbsentTag) GuitarGame("load", 0);  // it reads its level itself
   if (pendingLoad.followerPresent) {
     if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {

@@ -10,10 +10,7 @@
 #include "host/win32/files.h"
 #include "host/win32/handles.h"
 #include "host/win32/shell.h"
-#include "minigames/chaser_game.h"
-#include "minigames/chopper_game.h"
-#include "minigames/guitar_game.h"
-#include "minigames/maze_game.h"
+#include "minigames/resume_minigames.h"
 #include "platform/copy_text.h"
 #include "platform/text_file.h"
 #include "scene/location.h"
@@ -173,11 +170,7 @@ void GameState::ApplyLoadedGame() {
       player->rotation[i] = pendingLoad.playerRotation[i];
     }
   }
-  // Games in progress resume from their status tags.
-  if (const std::uint16_t chase = GetTag("chasestatus"); chase != kAbsentTag) ChaserGame("load", chase);
-  if (const std::uint16_t maze = GetTag("mazestatus"); maze != kAbsentTag) MazeGame("load", maze);
-  if (const std::uint16_t flight = GetTag("chopperstatus"); flight != kAbsentTag) ChopperGame("load", flight);
-  if (GetTag("guitarstatus") != kAbsentTag) GuitarGame("load", 0);  // it reads its level itself
+  ResumeMinigames();
   if (pendingLoad.followerPresent) {
     if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {
       if (WalkingCharacter* walker = AsWalkingCharacter(follower)) walker->Stop();

@@ -21,6 +21,7 @@
 #include "platform/copy_text.h"
 #include "platform/sound_system.h"
 #include "script/condition.h"
+#include "support/dialogue_files.h"
 #include "support/event_queue_view.h"
 #include "support/sound_loopback.h"
 #include "support/wave_files.h"
@@ -262,12 +263,6 @@ TEST_F(Steering, TheRobotCatchesOnlyWhenThePlayerMayActOrASaveMessageShows) {
   } cases[] = {
       {"free to act", 60, [] {}, true},
       {"beyond 65", 70, [] {}, false},
-      {"a conversation holds the queue", 60,
-       [&] {
-         stage.queue.QueueEvents("wait 5", nullptr, 0);
-         stage.queue.Update(0.01f);
-       },
-       false},
       {"the quick-load message shows", 60,
        [] {
          TheInterface->message = kMessageQuickLoad;
@@ -281,6 +276,17 @@ TEST_F(Steering, TheRobotCatchesOnlyWhenThePlayerMayActOrASaveMessageShows) {
        },
        false},
       {"the overlay hidden for a thumbnail", 60, [] { TheInterface->overlayHidden = 1; }, false},
+      {"a conversation runs", 60,
+       [&] {
+         WriteDialogueFile("steer", {{"a", "a", "a", "dk", "Stay a while"}});
+         stage.scene.dialogue = new Dialogue;
+         ASSERT_EQ(stage.scene.dialogue->Load("scenes\\steer.scn"), 1);
+         stage.queue.QueueEvents("talk a", nullptr, 0);
+         stage.queue.Update(0.01f);
+         ASSERT_TRUE(stage.queue.busy);
+         ASSERT_TRUE(TheInterface->AnyDialogueBusy());
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -126,7 +126,8 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
     // otherwise load one empty scene a frame for every entry the file lacks.
     if (std::fseek(file, 0, SEEK_END) == 0) {
       const long size = std::ftell(file);
-      const long held = size > 2 ? (size - 2 + kEntrySize - 1) / kEntrySize : 0;
+      const long body = size > 2 ? size - 2 : 0;
+      const long held = body / kEntrySize + (body % kEntrySize != 0);
       if (LocationEntryCount > held) LocationEntryCount = static_cast<std::int16_t>(held);
     }
     std::fclose(file);

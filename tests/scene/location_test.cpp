@@ -173,6 +173,15 @@ TEST_F(Locations, EntriesEndWhereTheFileEnds) {
   }
 }
 
+TEST_F(Locations, AFolderNamedAsTheLocationIsNoLocationFile) {
+  WriteScene("scenes\\a.dk4", "A");
+  for (const char* name : {".", "scenes"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(BeginLocationLoad(name, "", ""), 100);
+    EXPECT_TRUE(TheLoadedScenes.empty());
+  }
+}
+
 TEST_F(Locations, TheLocationFileOpensByItsOwnNameFirst) {
   WriteScene("scenes\\a.dk4", "A");
   WriteLocationFile(dir.Prepare("maps\\direct.loc"), {{0, "scenes\\a.dk4"}});

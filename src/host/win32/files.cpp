@@ -69,7 +69,15 @@ std::string ResolveDataPath(const char* path) {
 
 std::FILE* DataFileOpen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  return std::fopen(ResolveDataPath(path).c_str(), mode);
+  std::FILE* file = std::fopen(ResolveDataPath(path).c_str(), mode);
+  // A folder opens for reading here but not on Windows: its size and reads would be nonsense.
+  struct stat st;
+  if (file && (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
 }
 
 int DataFileRemove(const char* path) {

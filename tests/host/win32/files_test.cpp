@@ -51,6 +51,14 @@ TEST_F(DataPathTest, MissingFileFailsAndNewFileLandsInResolvedFolder) {
   EXPECT_FALSE(fs::exists(root_ / "Scenes" / "Chapter1" / "renamed.txt"));
 }
 
+// As on Windows, a folder is no file: a reader would otherwise take its huge size for data.
+TEST_F(DataPathTest, AFolderDoesNotOpenAsAFile) {
+  for (const char* written : {".", "scenes", "SCENES\\chapter1", "scenes\\chapter1\\"}) {
+    SCOPED_TRACE(written);
+    EXPECT_EQ(DataFileOpen(written, "rb"), nullptr);
+  }
+}
+
 TEST_F(DataPathTest, MovingNeverReplacesAFile) {
   std::ofstream(root_ / "Scenes" / "Chapter1" / "Cave.dk4") << "cave";
   // Another letter case of an existing name is that file too.

@@ -20,6 +20,7 @@
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
 HANDLE SingleInstanceMapping = nullptr;
 
@@ -63,7 +64,7 @@ int AppStartUp(IDirect3DDevice8*, const char*) {
   LoadSettings();
   new PauseMenu();
   TheEventQueue = new EventQueue();
-  // Inventory: created here.
+  new Inventory();
   new GameState();
   new SoundSystem();
   if (TheSoundSystem->Init(MainWindow) == 0) {
@@ -95,7 +96,7 @@ void AppShutdown(IDirect3DDevice8*) {
   DeleteGlobal(TheEventQueue);
   DeleteGlobal(ThePauseMenu);
   DeleteGlobal(TheInterface);
-  // Inventory: deleted here.
+  DeleteGlobal(TheInventory);
   DeleteGlobal(TheGameState);
   // A location load in progress (its scene being read and the loading screen), then every loaded
   // scene, each once.

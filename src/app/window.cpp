@@ -10,6 +10,7 @@
 #include "menus/pause_menu.h"
 #include "platform/sound_system.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
 HWND MainWindow = nullptr;
 float MouseX = 400.0f;
@@ -52,7 +53,8 @@ void OnActivateApp(WPARAM active) {
     if (TheSoundSystem) TheSoundSystem->ApplyVolumes();
     ResetFrameClock();
   } else {
-    // inventory: Inventory::FinishTakeOrReturn when it has a current item
+    // An arriving item lands at once and a dragged one goes back.
+    if (TheInventory && TheInventory->activeSlot) TheInventory->FinishTakeOrReturn();
     ClipCursor(nullptr);
   }
 }

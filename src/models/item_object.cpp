@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "models/model_resource.h"
+#include "ui/inventory.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ int ItemObject::HitTest(std::int16_t x, std::int16_t y) {
 void ItemObject::Refresh() {
   SceneObject::Refresh();
   if (!active) return;
-  // Inventory: hides itself (SceneObject::Hide) when TheInventory exists and Inventory::HasItem (name).
-  if (!visibilityCondition[0]) Show();
+  if (TheInventory && TheInventory->HasItem(name))
+    Hide();
+  else if (!visibilityCondition[0])
+    Show();
 }

@@ -11,6 +11,7 @@
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
+#include "ui/inventory.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ void ModelResource::DrawInInventory(ModelObject* owner) {
   device->SetTransform(D3DTS_VIEW, &view);
   device->SetTransform(D3DTS_PROJECTION, &projection);
   if (owner) device->SetMaterial(&owner->material);
-  // Inventory: the bar's own ambient colour (TheInventory) comes first when the inventory exists.
-  if (TheCurrentScene) device->SetRenderState(D3DRS_AMBIENT, AmbientColour(TheCurrentScene->camera.ambient));
+  if (TheInventory)
+    device->SetRenderState(D3DRS_AMBIENT, AmbientColour(TheInventory->ambientColour));
+  else if (TheCurrentScene)
+    device->SetRenderState(D3DRS_AMBIENT, AmbientColour(TheCurrentScene->camera.ambient));
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);

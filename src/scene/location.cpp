@@ -13,6 +13,7 @@
 #include "scene/record_io.h"
 #include "scene/scene.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
 std::list<Scene*> TheLoadedScenes;
 Scene* TheCurrentScene = nullptr;
@@ -153,7 +154,7 @@ std::int16_t LoadNextScene(const char* name) {
     std::fclose(file);
     LowerCase(path);
     if (std::strstr(path, "nventory")) {
-      // The inventory reads its layout file here.
+      if (TheInventory) TheInventory->LoadLayout(path);
     } else {
       Scene* scene = new Scene;
       TheSceneBeingLoaded = scene;

@@ -11,9 +11,10 @@
 #include "scene/scene_object.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
-// Inventory: TheInventory exists and Inventory::HasItem (item).
-int HasItemTest(const char* /*item*/) { return 0; }
+// An owned item, in any state, whose name contains the word or is contained in it.
+int HasItemTest(const char* item) { return TheInventory && TheInventory->HasItem(item) ? 1 : 0; }
 
 // The hint key (H or F1) is being held.
 int HintKeyHeldTest() { return TheInterface && TheInterface->hintKeyHeld ? 1 : 0; }

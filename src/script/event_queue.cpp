@@ -8,6 +8,7 @@
 #include "platform/sound_system.h"
 #include "script/queue_links.h"
 #include "script/verbs.h"
+#include "ui/inventory.h"
 
 EventQueue* TheEventQueue = nullptr;
 
@@ -25,7 +26,9 @@ bool IsMove(const char* verb) {
 }  // namespace
 
 EventQueue::~EventQueue() {
-  if (TheSoundSystem) TheSoundSystem->ForgetQueue(this);  // no notice may reach a deleted queue
+  // No notice may reach a deleted queue.
+  if (TheSoundSystem) TheSoundSystem->ForgetQueue(this);
+  if (TheInventory) TheInventory->ForgetQueue(this);
   ClearEvents();
   DestroyMoviePlayer(movie);
   movie = nullptr;

@@ -4,6 +4,7 @@
 
 #include "minigames/guitar_game.h"
 #include "platform/copy_text.h"
+#include "ui/inventory.h"
 
 GameState* TheGameState = nullptr;
 
@@ -155,6 +156,6 @@ void GameState::Reset() {
   states.clear();
   positions.clear();
   talkRecords.clear();
-  // Inventory: once it exists, every owned item (slot) of TheInventory is deleted here.
+  if (TheInventory) TheInventory->DeleteSlots();
   GuitarState = kGuitarOff;
 }

@@ -21,6 +21,7 @@
 #include "state/save_game_file.h"
 #include "state/save_paths.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int GameState::SaveGame(const char* slot, const char* description) {
   if (!TheCurrentScene) return 0;
   // A count above the reader's limit would make the file unreadable.
   if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
+  if (TheInventory && TooLong(TheInventory->slots)) return 0;
   char path[kSavePathSize], temp[kSavePathSize + 4];
   WritableSavePath(path, temp, slot, "dk4");
   SaveGameFile file;
@@ -102,7 +104,13 @@ int GameState::SaveGame(const char* slot, const char* description) {
   file.tags.assign(tags.begin(), tags.end());
   file.states.assign(states.begin(), states.end());
   file.positions.assign(positions.begin(), positions.end());
-  // Inventory: once it exists, each owned item of TheInventory (name, InventorySlotState) goes here.
+  if (TheInventory) {
+    for (const auto& slot : TheInventory->slots) {
+      SavedItem& item = file.items.emplace_back();
+      CopyText(item.name, slot->name);
+      item.state = static_cast<std::uint16_t>(slot->state);
+    }
+  }
   file.talkRecords.assign(talkRecords.begin(), talkRecords.end());
   return WriteReplacing(temp, path, SerializeSaveGameFile(file)) ? 1 : 0;
 }
@@ -147,7 +155,7 @@ int GameState::LoadGame(const char* slot) {
 
 void GameState::ApplyLoadedGame() {
   if (!loadPending) return;
-  // Inventory: once it exists, an open bar is closed here (Inventory::Toggle).
+  if (TheInventory && TheInventory->open) TheInventory->Toggle();
 
   if (::strcasecmp(TheLocationName, pendingLoad.location) != 0) {
     // The saved location loads first; the second "load" then applies the game there.
@@ -159,8 +167,11 @@ void GameState::ApplyLoadedGame() {
   }
 
   ResetScenesAfterRestore();
-  // Inventory: once it exists, each saved item goes back (Inventory::RestoreItem (name, state)),
-  // then Inventory::Relayout.
+  if (TheInventory) {
+    for (const SavedItem& item : pendingLoad.items)
+      TheInventory->RestoreItem(item.name, static_cast<std::int16_t>(item.state));
+    TheInventory->Relayout();
+  }
   pendingLoad.items.clear();
   SwitchScene(pendingLoad.scene, -1, 0);
   if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {

@@ -14,6 +14,7 @@
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
 namespace {
 
@@ -39,8 +40,14 @@ void Interface::OnLeftButtonDown(std::uint32_t keyFlags, std::int16_t x, std::in
   const std::int32_t skip = (keyFlags & kMouseControl) ? 1 : 0;
   if (DialogueClick(x, y, skip) && !IsMinigameActive()) return;
   if (!CanInteract() || IsCharacterOffWalkArea()) return;
-  // Inventory: a press on the bar picks an item up (objectUnderCursor = none, stop); otherwise an
-  // open bar closes.
+  if (TheInventory) {
+    // A press that picked an item up, or that the take animation swallowed, goes no further.
+    if (TheInventory->OnBarPress(x, y, skip)) {
+      objectUnderCursor = nullptr;
+      return;
+    }
+    if (TheInventory->open) TheInventory->Toggle();
+  }
   if (!objectUnderCursor) {
     WalkToFloor(x, y);
     return;
@@ -80,10 +87,34 @@ void Interface::ClickObject(SceneObject* object, std::uint32_t keyFlags) {
   lastClicked = object;
 }
 
-void Interface::OnLeftButtonUp(std::int16_t /*x*/, std::int16_t /*y*/) {
-  // Inventory: the dragged item released outside the bar (Inventory::DropHeldItem) is tried on
-  // the objects under the point, in picking order, and refused (PlayRefusal "use") when all of
-  // them decline. Without an inventory nothing is dragged.
+void Interface::OnLeftButtonUp(std::int16_t x, std::int16_t y) {
+  if (!TheInventory) return;
+  // The dragged item released outside the bar: the objects under the point are asked in picking
+  // order; the first with a use rule for it takes it.
+  SceneObject* held = TheInventory->DropHeldItem(x, y);
+  itemInUse = held;
+  if (held) {
+    for (std::int16_t k = 0;; ++k) {
+      SceneObject* o = TheCurrentScene ? TheCurrentScene->PickObject(x, y, k, 1) : nullptr;
+      if (!o) {
+        // Nothing at all under the point puts the item back silently.
+        if (k > 0) PlayRefusal("use", held);
+        break;
+      }
+      char events[256];
+      if (!o->GetEvents(events, 1)) continue;
+      TheInventory->ConsumeHeldItem();
+      if (TheInventory->open) TheInventory->Toggle();
+      if (TheEventQueue) {
+        TheEventQueue->ClearEvents();
+        TheEventQueue->QueueEvents(events, o, 0);
+        TheEventQueue->inputLocked = 1;
+      }
+      break;
+    }
+    TheInventory->ReturnHeldItem();
+  }
+  itemInUse = nullptr;
 }
 
 void Interface::OnRightButtonDown(std::uint32_t keyFlags) {
@@ -95,7 +126,7 @@ void Interface::OnRightButtonDown(std::uint32_t keyFlags) {
   }
   if (!CanInteract() || IsCharacterOffWalkArea()) return;
   lastClicked = nullptr;
-  // Inventory: unless a mini-game is active, Inventory::Toggle opens or closes the bar.
+  if (TheInventory && !IsMinigameActive()) TheInventory->Toggle();
 }
 
 void Interface::OnRightButtonUp() {}
@@ -160,7 +191,7 @@ void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
   switch (key) {
     case 'I':
       lastClicked = nullptr;
-      // Inventory: unless a mini-game is active, Inventory::Toggle.
+      if (TheInventory && !IsMinigameActive()) TheInventory->Toggle();
       break;
     case 'S':
       if (InTitleLocation()) break;
@@ -195,12 +226,22 @@ void Interface::OnKeyUp(std::uint32_t key) {
 }
 
 void Interface::CloseInventory() {
-  // Inventory: with the bar open, Inventory::ReturnHeldItem when it has an active slot, then
-  // Inventory::Toggle closes it.
+  if (!TheInventory || !TheInventory->open) return;
+  if (TheInventory->activeSlot) TheInventory->ReturnHeldItem();
+  TheInventory->Toggle();
 }
 
+namespace {
+
+// A dragged or arriving item goes back before the game is saved or loaded.
+void PutBackActiveItem() {
+  if (TheInventory && TheInventory->activeSlot) TheInventory->ReturnHeldItem();
+}
+
+}  // namespace
+
 void Interface::QuickSave() {
-  // Inventory: Inventory::ReturnHeldItem when the bar has an active slot.
+  PutBackActiveItem();
   if (TheGameState && TheGameState->SaveGame("quick", "")) {
     message = kMessageQuickSave;
     messageTimer = kMessageSeconds;
@@ -208,7 +249,7 @@ void Interface::QuickSave() {
 }
 
 void Interface::QuickLoad() {
-  // Inventory: Inventory::ReturnHeldItem when the bar has an active slot.
+  PutBackActiveItem();
   if (!TheGameState || !TheEventQueue || !TheGameState->LoadGame("quick")) return;
   TheEventQueue->ClearEvents();
   TheEventQueue->AddEvent("fade", "out");
@@ -241,7 +282,10 @@ void Interface::PlayRefusal(const char* verb, SceneObject* item) {
     }
     std::snprintf(events, sizeof events, "talk %c gamegen%s", letter, who);
   }
-  // Inventory: Inventory::ReturnHeldItem, then Inventory::Toggle closes the bar.
+  if (TheInventory) {
+    TheInventory->ReturnHeldItem();
+    if (TheInventory->open) TheInventory->Toggle();
+  }
   if (!TheEventQueue) return;
   TheEventQueue->ClearEvents();
   TheEventQueue->QueueEvents(events, nullptr, 0);

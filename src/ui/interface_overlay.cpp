@@ -2,17 +2,22 @@
 // drawing in its fixed order.
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "app/device.h"
 #include "app/window.h"
 #include "host/d3dx8/d3dx8_math.h"
 #include "menus/pause_menu.h"
+#include "models/item_object.h"
 #include "objects2d/object2d.h"
+#include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
 #include "script/event_queue.h"
 #include "ui/interface.h"
+#include "ui/inventory.h"
 
 namespace {
 
@@ -43,13 +48,12 @@ void Interface::Update(float dt) {
   if (fadeMode != kFadeNone) FadeTick(dt);
   if (letterboxMode == kLetterboxSlidingIn || letterboxMode == kLetterboxSlidingOut) LetterboxSlide(dt);
 
-  // Inventory: an item of the open bar under the mouse (Inventory::HoverItem) comes first.
-  objectUnderCursor = nullptr;
-  if (TheCurrentScene && CanInteract())
-    objectUnderCursor = TheCurrentScene->PickObject(static_cast<std::int16_t>(MouseX),
-                                                    static_cast<std::int16_t>(MouseY), 0, 0);
+  // An item of the open bar under the mouse comes first.
+  const auto x = static_cast<std::int16_t>(MouseX), y = static_cast<std::int16_t>(MouseY);
+  objectUnderCursor = TheInventory && TheInventory->open ? TheInventory->HoverItem(x, y) : nullptr;
+  if (!objectUnderCursor && TheCurrentScene && CanInteract()) objectUnderCursor = TheCurrentScene->PickObject(x, y, 0, 0);
   UpdateDialogues(dt);
-  // Inventory: Inventory::Update (dt).
+  if (TheInventory) TheInventory->Update(dt);
 }
 
 void Interface::FadeTick(float dt) {
@@ -87,7 +91,7 @@ void Interface::LetterboxSlide(float dt) {
 }
 
 void Interface::Draw() {
-  // Inventory: Inventory::Draw.
+  if (TheInventory) TheInventory->Draw();
   DrawLoadingText();
   if (PauseMenuActive() || overlayHidden) return;
 
@@ -176,9 +180,62 @@ void Interface::DrawShadeQuad(std::int16_t alpha, const RECT* rect) {
   TheDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
+namespace {
+
+constexpr std::size_t kCaptionSize = 256;
+
+// An item's name as captions show it.
+const char* NameText(const SceneObject* item) {
+  return item->defaultCaptionOverride[0] ? item->defaultCaptionOverride : item->defaultCaption;
+}
+
+void Join(char* out, const char* first, const char* second) {
+  const std::string joined = std::string(first) + " " + second;
+  CopyText(std::span<char>(out, kCaptionSize), joined.c_str());
+}
+
+}  // namespace
+
+// The caption while an item is dragged: what it would do to the item or object under the mouse.
 int Interface::BuildUseCaption(char* out) {
   out[0] = '\0';
-  // Inventory: only while the open bar's active slot holds a dragged item, which is then tried
-  // on the item or object under the mouse (its use and combine captions).
-  return 0;
+  Inventory* bar = TheInventory;
+  if (!bar || !bar->open || !bar->activeSlot || bar->activeSlot->state != kSlotHeld) return 0;
+  SceneObject* held = bar->activeSlot->model;
+  if (!held) return 0;
+  if (SceneObject* target = bar->CombineTarget()) {
+    target->GetUseCaption("combine", out, held);
+  } else if (SceneObject* other = bar->ItemUnderMouse()) {
+    if (other == held) {
+      CopyText(std::span<char>(out, kCaptionSize), NameText(held));
+    } else {
+      char text[kCaptionSize];
+      other->GetUseCaption("combine", text, nullptr);
+      Join(out, NameText(held), text);
+    }
+  } else if (TheCurrentScene) {
+    // The use rules' conditions see the item through "use".
+    itemInUse = held;
+    const auto x = static_cast<std::int16_t>(MouseX), y = static_cast<std::int16_t>(MouseY);
+    for (std::int16_t k = 0;; ++k) {
+      SceneObject* o = TheCurrentScene->PickObject(x, y, k, 1);
+      if (!o) break;
+      char events[kCaptionSize], text[kCaptionSize], give[kCaptionSize];
+      if (o->GetEvents(events, 1)) {
+        held->GetUseCaption("use", out, o);
+        break;
+      }
+      if (o->IsCharacter() && held->GetUseCaption("give", give, nullptr)) {
+        if (!o->GetUseCaption("use", text, nullptr)) continue;
+        Join(out, give, text);
+        break;
+      }
+      if (o->GetUseCaption("use", text, nullptr)) {
+        Join(out, NameText(held), text);
+        break;
+      }
+    }
+  }
+  itemInUse = nullptr;
+  return out[0] ? 1 : 0;
 }

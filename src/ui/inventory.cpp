@@ -62,15 +62,12 @@ void Inventory::ReadLayoutRecords(std::FILE* file) {
     } else if (tag == kTagInventoryItem) {
       std::unique_ptr<ItemObject> item(static_cast<ItemObject*>(CreateInventoryItem()));
       item->Load(file);
-      // A record the file ends inside is damaged: it is dropped, and so is the rest.
-      if (std::feof(file)) return;
       item->SetActive(1);
       item->inInventory = 1;
       itemModels.push_back(std::move(item));
     } else if (tag == kTagAnimation2D) {
       auto frame = std::make_unique<Animation2D>();
       frame->Load(file);
-      if (std::feof(file)) return;
       frame->SetActive(1);
       frames.push_back(std::move(frame));
     } else if (tag == kChunkCamera) {
@@ -84,7 +81,7 @@ void Inventory::ReadLayoutRecords(std::FILE* file) {
 
 void Inventory::CreateBackdrop() {
   auto* picture = new Object2D;
-  if (!picture->SetImage(kBackdropPicture)) {
+  if (!picture->SetName(kBackdropPicture)) {
     delete picture;
     return;
   }

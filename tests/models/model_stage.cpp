@@ -54,18 +54,6 @@ gltf::Primitive Quad(std::array<std::uint8_t, 4> joints) {
 
 }  // namespace
 
-gltf::Asset QuadItem(const std::string& texture, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  gltf::Asset a;
-  a.sceneName = "Item";
-  a.images = {{texture, gltf::SolidPng(2, 2, r, g, b)}};
-  a.materials = {{"item", 0, {1, 1, 1, 1}}};
-  a.meshes = {{"item", {Quad({0, 0, 0, 0})}, {}}};
-  a.nodes.resize(1);
-  a.nodes[0].name = "item";
-  a.nodes[0].mesh = 0;
-  return a;
-}
-
 gltf::Asset HeadCloth(const std::string& texture, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   gltf::Asset a = gltf::SkinnedFigure();
   a.images = {{texture, gltf::SolidPng(2, 2, r, g, b)}};

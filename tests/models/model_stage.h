@@ -37,8 +37,7 @@ class ModelStage {
   TempDataDir data_;
 };
 
-// A one-quad held item (2 x 2, facing +Z, centred on its only node) in one colour.
-gltf::Asset QuadItem(const std::string& texture, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+using gltf::QuadItem;
 // Clothing for the canned figure: a quad on its "Head" bone, skinned onto the figure's skeleton.
 gltf::Asset HeadCloth(const std::string& texture, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // The first animation of a model file, played on the resource's first instance from clock 0.

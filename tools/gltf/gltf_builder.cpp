@@ -500,6 +500,21 @@ Asset FigureAnimation(const std::string& name, float seconds, bool stepped) {
   return a;
 }
 
+Asset QuadItem(const std::string& texture, uint8_t r, uint8_t g, uint8_t b) {
+  Asset a;
+  a.sceneName = "Item";
+  a.images = {{texture, SolidPng(2, 2, r, g, b)}};
+  a.materials = {{"item", 0, {1, 1, 1, 1}}};
+  Primitive p;
+  AddQuad(p, {0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0});
+  p.material = 0;
+  a.meshes = {{"item", {p}, {}}};
+  a.nodes.resize(1);
+  a.nodes[0].name = "item";
+  a.nodes[0].mesh = 0;
+  return a;
+}
+
 Asset PropAnimation(const std::string& name) {
   Asset a = RigidProp();
   a.images.clear();

@@ -109,6 +109,9 @@ Asset SkinnedFigure();
 // An animation file for the figure's skeleton: "Bone28" turns about Z from 0 to 90 degrees over
 // the given seconds (linear); when stepped, "Spine" also steps along X from 0 to 10 halfway.
 Asset FigureAnimation(const std::string& name, float seconds = 1.0f, bool stepped = false);
+// A thing to hold or carry: one 2 x 2 quad facing +Z, centred on its only node "item", with the
+// material "item" textured in one colour.
+Asset QuadItem(const std::string& texture, uint8_t r, uint8_t g, uint8_t b);
 // An animation file for the prop: "lid" turns a quarter about X (opening toward +Z) over one second.
 Asset PropAnimation(const std::string& name);
 

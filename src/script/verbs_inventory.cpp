@@ -1,4 +1,4 @@
-// Inventory: each verb does nothing and completes at once without an inventory.
+// The inventory verbs; each does nothing and completes at once without an inventory.
 #include "script/verbs.h"
 #include "ui/inventory.h"
 

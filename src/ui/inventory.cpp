@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "characters/walking_character.h"
 #include "host/win32/files.h"
 #include "models/item_object.h"
 #include "objects2d/animation2d.h"
@@ -290,5 +291,9 @@ void Inventory::Toggle() {
       first->position[1] = 0;
     }
   }
-  // Characters: the player and the follower stop (WalkingCharacter::Stop) in both directions.
+  // In both directions the player and his follower stop where they are.
+  if (TheCurrentScene) {
+    for (SceneObject* character : {TheCurrentScene->GetPlayer(), TheCurrentScene->GetFollowingNpc()})
+      if (WalkingCharacter* walker = AsWalkingCharacter(character)) walker->Stop();
+  }
 }

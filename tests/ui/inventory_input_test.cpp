@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/window.h"
+#include "characters/walking_character.h"
 #include "inventory_stage.h"
 #include "platform/copy_text.h"
 #include "script/event_queue.h"
@@ -100,6 +101,15 @@ TEST_F(InventoryInput, TheRightButtonAndTheIKeyOpenAndCloseTheBarWhenThePlayerMa
   RightClick();
   Send(WM_KEYDOWN, 'I');
   EXPECT_EQ(bar().open, 0);
+
+  // Opening and closing stop the player where he is.
+  auto* hero = static_cast<WalkingCharacter*>(stage.world->scene->objects->CreateObject(kTagPlayer, 1));
+  hero->isDefaultPlayer = 1;
+  for (int i = 0; i < 2; ++i) {
+    hero->state = kWalking;
+    bar().Toggle();
+    EXPECT_EQ(hero->state, kWalkIdle) << i;
+  }
 }
 
 TEST_F(InventoryInput, AnItemDraggedOntoASceneObjectRunsItsUseRuleAndTheCaptionSaysWhatItWouldDo) {

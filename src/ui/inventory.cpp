@@ -292,8 +292,5 @@ void Inventory::Toggle() {
     }
   }
   // In both directions the player and his follower stop where they are.
-  if (TheCurrentScene) {
-    for (SceneObject* character : {TheCurrentScene->GetPlayer(), TheCurrentScene->GetFollowingNpc()})
-      if (WalkingCharacter* walker = AsWalkingCharacter(character)) walker->Stop();
-  }
+  StopPlayerAndFollower();
 }

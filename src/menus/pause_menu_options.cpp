@@ -1,5 +1,6 @@
 // The options page of the pause menu: music and sound volume sliders, captions and graphics
 // switches. Volumes apply at once; the switches and the stored settings when the page closes.
+#include <algorithm>
 #include <span>
 
 #include "app/settings.h"
@@ -11,6 +12,9 @@
 #include "ui/interface.h"
 
 namespace {
+
+// The knob's place on its bar; a settings file may hold any number, the bar shows 0 to 10.
+int KnobOffset(int level) { return std::clamp(level, 0, 10) * 24; }
 
 constexpr const char* kOptionPictureFiles[3] = {"elements\\interface\\menus\\cutouts\\options2.tga",
                                                 "elements\\interface\\menus\\cutouts\\sliderbar.tga",
@@ -125,7 +129,7 @@ void PauseMenu::DrawOptionsPage() {
     if (optionKinds[k] == kOptionSlider) {
       if (bar && knob) {
         Place(bar, 600 - bar->width / 2, y + 5);
-        Place(knob, static_cast<int>(bar->position[0]) + 32 + optionValues[k] * 24, y - 5);
+        Place(knob, static_cast<int>(bar->position[0]) + 32 + KnobOffset(optionValues[k]), y - 5);
         if (bar->active) bar->Render();
         if (knob->active) knob->Render();
       }
@@ -154,7 +158,7 @@ std::int16_t PauseMenu::HitTestOptionsPage(int x, int y) {
     if (optionKinds[k] == kOptionSlider) {
       if (!bar || !knob) continue;
       Place(bar, 600 - bar->width / 2, row + 5);
-      Place(knob, static_cast<int>(bar->position[0]) + 32 + optionValues[k] * 24, row - 5);
+      Place(knob, static_cast<int>(bar->position[0]) + 32 + KnobOffset(optionValues[k]), row - 5);
       const auto px = static_cast<std::int16_t>(x), py = static_cast<std::int16_t>(y);
       if (knob->HitTest(px, py)) return static_cast<std::int16_t>(2 * k + 1);
       if (bar->HitTest(px, py)) return static_cast<std::int16_t>(2 * k + 2);

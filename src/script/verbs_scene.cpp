@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "characters/walking_character.h"
 #include "models/light_object.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -35,6 +36,13 @@ void VerbLight(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbLocation(EventQueue& queue, const EventRecord& event) {
+  // An idle script's queue goes with its character when the new location drops the scene, in the
+  // middle of that scene's update: the main queue loads the location in its place.
+  if (&queue != TheEventQueue && TheEventQueue && IsIdleScriptQueue(&queue)) {
+    TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
+    CompleteAtOnce(queue, event);
+    return;
+  }
   const std::int16_t progress = BeginLocationLoad(event.arg1, event.arg3, event.arg4);
   if (progress >= 100) {
     CompleteAtOnce(queue, event);

@@ -243,6 +243,37 @@ TEST_F(Entering, AnIdleScriptThatReentersItsOwnSceneLeavesNothingBehind) {
   TheLoadedScenes.clear();
 }
 
+// The location drops the scene of the character whose script asked for it: the main queue loads
+// it, and the character and its queue go after the scene's update, not during it.
+TEST_F(Entering, AnIdleScriptThatLeavesTheLocationHandsTheLoadToTheMainQueue) {
+  {
+    NpcCharacter npc;
+    CopyText(npc.name, "friend_model.gr2");
+    npc.AddIdleScript("", "tag left 1,location away,tag after 1");
+    SceneFileWriter(stage.data.Prepare("scenes\\hall.dk4")).Name("Hall").Object(npc).Done();
+    SceneFileWriter(stage.data.Prepare("scenes\\yard.dk4")).Name("Yard").Done();
+    SceneFileWriter(stage.data.Prepare("scenes\\gate.dk4")).Name("Gate").Done();
+  }
+  WriteLocationFile(stage.data.Prepare("scenes\\here.loc"), {{1, "scenes\\hall.dk4"}});
+  WriteLocationFile(stage.data.Prepare("scenes\\away.loc"), {{1, "scenes\\yard.dk4"}, {0, "scenes\\gate.dk4"}});
+  ASSERT_EQ(BeginLocationLoad("here", "", ""), 100);
+  FinishLocationLoad(1);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  ASSERT_STREQ(TheCurrentScene->name, "Hall");
+  for (int frame = 0; frame < 50 && std::strcmp(TheLocationName, "away") != 0; ++frame) {
+    TheCurrentScene->Update(0.01f);
+    stage.queue.Update(0.01f);
+  }
+  EXPECT_EQ(stage.state.GetTag("left"), 1);
+  EXPECT_STREQ(TheLocationName, "away");
+  for (int frame = 0; frame < 50 && stage.queue.busy; ++frame) stage.queue.Update(0.01f);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "Yard");
+  EXPECT_EQ(TheLoadedScenes.size(), 2u);
+  DeleteAllScenes();
+  TheCurrentScene = &stage.scene;
+}
+
 // Scene files: the factory's classes read their chunks back as they were written.
 class CharacterRecords : public ::testing::Test {
  protected:

@@ -128,6 +128,19 @@ TEST_F(OptionsPage, DraggingTheMusicKnobSetsTheVolumeAtOnce) {
   EXPECT_EQ(menu->draggedSlider, -1);
 }
 
+// A settings file may hold any number: the knob stays on its bar, and the setting is written back
+// as it was unless the player moves it.
+TEST_F(OptionsPage, SettingsFarOutOfRangeKeepTheKnobOnItsBar) {
+  MusicSetting = 2147483647;
+  SoundSetting = -2147483647;
+  menu->OpenOptionsPage();
+  const d3d8test::Image image = Draw();
+  EXPECT_EQ(image.At(450 + 32 + 10 * 24 + 8, Row(0) + 5) | 0xFF000000, kKnobColour);
+  EXPECT_EQ(image.At(450 + 32 + 8, Row(1) + 5) | 0xFF000000, kKnobColour);
+  menu->HitTestOptionsPage(0, 0);
+  EXPECT_EQ(MusicSetting, 2147483647);
+}
+
 TEST_F(OptionsPage, SwitchesFlipAndTakeEffectWhenThePageCloses) {
   menu->OpenOptionsPage();
   SIZE on;

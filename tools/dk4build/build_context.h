@@ -46,3 +46,4 @@ void BuildLocations(BuildContext& ctx, const Json& section);
 void BuildFonts(BuildContext& ctx, const Json& section);
 void BuildFolders(BuildContext& ctx, const Json& section);
 void BuildDialogues(BuildContext& ctx, const Json& section, const Json& voices);
+void BuildModels(BuildContext& ctx, const Json& section);

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     BuildPictures(ctx, section("pictures"));
     BuildSounds(ctx, section("sounds"));
     BuildMovies(ctx, section("movies"));
+    BuildModels(ctx, section("models"));
     BuildDialogues(ctx, section("dialogues"), manifest.value("voices", Json::object()));
     BuildScenes(ctx, section("scenes"));
     BuildLocations(ctx, section("locations"));

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "characters/walking_character.h"
+#include "models/animated_model.h"
 #include "models/light_object.h"
 #include "objects2d/animation2d.h"
 #include "objects2d/hotspot.h"
@@ -128,6 +130,41 @@ void SetLightFields(LightObject& o, const Json& s) {
   Number(l, "blink", o.toggleSeconds);
 }
 
+// Models: "shadow": bool, "wear": [[condition, "wear part" | "attach item"]], "substitutions":
+// [[condition, animation, replacement]]; characters also "entries": [[id, [x, y, z], [rotation
+// x, y, z]]], "follows": bool and "idle": [[condition, script]] (scripts only of other characters).
+void SetModelFields(SceneObject& o, const Json& s) {
+  auto* model = AsAnimatedModel(&o);
+  if (!model) return;
+  model->showShadow = s.value("shadow", model->showShadow != 0) ? 1 : 0;
+  for (const auto& pair : s.value("wear", Json::array())) {
+    auto p = std::make_unique<ModelStringPair>();
+    CopyText(p->first, pair[0].get<std::string>().c_str());
+    CopyText(p->second, pair[1].get<std::string>().c_str());
+    model->stringPairs.push_back(std::move(p));
+  }
+  for (const auto& rule : s.value("substitutions", Json::array())) {
+    auto r = std::make_unique<AnimationSubstitution>();
+    CopyText(r->condition, rule[0].get<std::string>().c_str());
+    CopyText(r->animation, rule[1].get<std::string>().c_str());
+    CopyText(r->replacement, rule[2].get<std::string>().c_str());
+    model->substitutions.push_back(std::move(r));
+  }
+  auto* character = AsWalkingCharacter(&o);
+  if (!character) return;
+  for (const auto& entry : s.value("entries", Json::array())) {
+    EntryPoint e;
+    e.id = static_cast<std::int16_t>(entry[0].get<int>());
+    for (int i = 0; i < 3; ++i) e.position[i] = entry[1][i].get<float>();
+    if (entry.size() > 2)
+      for (int i = 0; i < 3; ++i) e.rotation[i] = entry[2][i].get<float>();
+    character->entryPoints.push_back(e);
+  }
+  character->followsPlayer = s.value("follows", false) ? 1 : 0;
+  for (const auto& script : s.value("idle", Json::array()))
+    character->AddIdleScript(script[0].get<std::string>().c_str(), script[1].get<std::string>().c_str());
+}
+
 }  // namespace
 
 void SetObjectFields(BuildContext& ctx, SceneObject& o, const Json& s) {
@@ -189,6 +226,7 @@ void SetObjectFields(BuildContext& ctx, SceneObject& o, const Json& s) {
       SetLightFields(static_cast<LightObject&>(o), s);
       break;
     default:
+      SetModelFields(o, s);
       break;
   }
 }

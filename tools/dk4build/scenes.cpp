@@ -74,6 +74,10 @@ void NoteObjectNames(BuildContext& ctx, const SceneObject& o, const SceneObjectL
     case kTagAnimation2D:  // its first frame
     case kTagVideo:
     case kTagParticles:    // its texture
+    case kTagDoor:         // and the models, whose companion files are all optional
+    case kTagItem:
+    case kTagNpc:
+    case kTagPlayer:
       NoteFile(ctx, o.name, where);
       break;
     case kTagHotspot: {

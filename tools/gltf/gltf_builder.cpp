@@ -368,9 +368,6 @@ std::vector<uint8_t> SolidPng(int width, int height, uint8_t r, uint8_t g, uint8
   return EncodePng(width, height, px);
 }
 
-namespace {
-
-// A box of outward faces, counter-clockwise seen from outside, each face with its own normal.
 void AddBox(Primitive& p, std::array<float, 3> lo, std::array<float, 3> hi) {
   struct Face {
     int axis;
@@ -394,6 +391,8 @@ void AddBox(Primitive& p, std::array<float, 3> lo, std::array<float, 3> hi) {
     p.indices.insert(p.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
 }
+
+namespace {
 
 // A 2 x 2 quad facing +Z around a centre, all four corners weighted alike.
 void AddQuad(Primitive& p, std::array<float, 3> centre, std::array<uint8_t, 4> joints, std::array<float, 4> weights) {

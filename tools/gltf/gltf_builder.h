@@ -1,5 +1,6 @@
 // Writes glTF 2.0 model and animation files (binary .glb, or JSON with the buffer embedded) from a
-// plain description, and the canned models the model tests and the demo data use.
+// plain description, and the canned models the model tests use; the data builder makes the demo's
+// models with it.
 #pragma once
 
 #include <array>
@@ -94,6 +95,10 @@ bool WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgba);
 // A picture of one colour.
 std::vector<uint8_t> SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b);
+
+// Appends a box of outward faces (24 vertices, each face counter-clockwise seen from outside with
+// its own normal, texture corners 0 to 1), weighted to joint 0.
+void AddBox(Primitive& p, std::array<float, 3> lo, std::array<float, 3> hi);
 
 // The canned test models.
 // A rigid prop: a box "body" with a smaller box "knob" on its front right (+X, +Z), the body

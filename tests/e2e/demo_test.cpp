@@ -3,13 +3,15 @@
 // start-up movies run into the title, a second copy is refused, the title's signs light up and
 // open the options page and the credits, a new game loads the first chapter, the pause menu
 // returns to the title, where the last game can be continued, and the Quit sign ends the game; in
-// the first chapter a voiced conversation offers its choices, a video plays, a lamp stays lit, a
-// quick save and a quick load come back across the second chapter's loading screen, and the pause
-// menu opens its options. With DK4_SCREENSHOTS set to a folder it keeps the screenshots that the
+// the first chapter a keeper's model gives a voiced conversation with choices, a torch light
+// blinks on a jar, a door opens and stays open, a video plays, a lamp stays lit, a quick save and a
+// quick load come back across the second chapter's loading screen, and the pause menu opens its
+// options. With DK4_SCREENSHOTS set to a folder it keeps the screenshots that the
 // README shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,9 @@ constexpr unsigned kSignpost = 0xd9b06a;     // the beach's signpost to the ligh
 constexpr unsigned kTvCase = 0x2b2b2b;       // the television in the hut
 constexpr unsigned kHutWall = 0x7a5436;      // top of the hut's wall
 constexpr unsigned kDuskSky = 0x3a2a5c;      // top of the second chapter's sky
+constexpr unsigned kGorvinShirt = 0xb8565c;  // Gorvin's model in the beach's light
+constexpr unsigned kOpenDoor = 0x53341c;     // the hut's door model swung open
+constexpr unsigned kPool = 0x16405a;         // the pool in the sea cave
 // Caption colours of the speakers, and of the hover captions and messages.
 constexpr unsigned kNarrator = 0xffffff, kGorvin = 0xff8caa, kDekkel = 0xffff00, kMessage = 0x78b4ff;
 
@@ -286,8 +291,10 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   };
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the welcome did not end";
 
-  // Gorvin's conversation: his opening in pink, then the choice box over the darkened beach.
-  ASSERT_TRUE(ActUntil([&] { Click(294, 360); }, [](const Screenshot& s) { return Caption(s, kGorvin); }, 30s, 6s))
+  // Gorvin stands by his hut as a model; a click on him starts his conversation: his opening in
+  // pink, then the choice box over the darkened beach.
+  EXPECT_GT(CountNear(shot_, 280, 335, 310, 430, kGorvinShirt), 30) << "Gorvin's model is not drawn";
+  ASSERT_TRUE(ActUntil([&] { Click(292, 375); }, [](const Screenshot& s) { return Caption(s, kGorvin); }, 30s, 6s))
       << "clicking Gorvin started no conversation";
   auto choices = [](const Screenshot& s) { return Dark(s.At(200, 490)) && CountNear(s, 0, 480, 400, 600, kDekkel) > 200; };
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, choices, 60s, 2s)) << "the choice box did not open";
@@ -304,10 +311,29 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
       << "choosing goodbye did not close the choice box";
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the goodbye did not end the conversation";
 
-  // The hut: the television plays its video behind the picture's clear screen; the lamp lights
-  // on a click and is still lit after leaving and coming back.
+  // The sea cave: the jar of polish flickers in the blinking torch light.
+  auto cave = [](const Screenshot& s) { return Near(s, 430, 466, kPool); };
+  ASSERT_TRUE(ActUntil([&] { Click(700, 560); }, cave, 30s, 3s)) << "the cave mouth did not lead into the cave";
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the cave's welcome did not end";
+  unsigned brightest = 0, dimmest = 255;
+  for (int i = 0; i < 12; ++i) {
+    if (!shot_.Take(window_, folder_ / "shot.ppm")) continue;
+    unsigned jar = 0;
+    for (int y = 380; y < 460; ++y)
+      for (int x = 490; x < 560; ++x) jar = std::max(jar, Green(shot_.At(x, y)));
+    brightest = std::max(brightest, jar);
+    dimmest = std::min(dimmest, jar);
+    std::this_thread::sleep_for(150ms);
+  }
+  EXPECT_GT(brightest, 140u) << "the jar is never lit by the torch";
+  EXPECT_LT(dimmest, 110u) << "the torch light does not blink";
+  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, beach, 30s, 3s)) << "the cave's way out did not lead to the beach";
+
+  // The hut: its door opens and stays open; the television plays its video behind the picture's
+  // clear screen; the lamp lights on a click and is still lit after leaving and coming back.
   auto hut = [](const Screenshot& s) { return Near(s, 4, 2, kHutWall) && Near(s, 90, 200, kTvCase); };
-  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 3s)) << "the hut door did not lead into the hut";
+  EXPECT_FALSE(Near(shot_, 100, 390, kOpenDoor)) << "the hut's door is open before it was opened";
+  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 4s)) << "the hut door did not lead into the hut";
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(105, 163)) > Red(s.At(105, 163)) + 40; }, 20s))
       << "the television shows no video";
   auto lampLit = [](const Screenshot& s) {
@@ -317,6 +343,8 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   EXPECT_FALSE(lampLit(shot_)) << "the lamp was lit before it was clicked";
   EXPECT_TRUE(ActUntil([&] { Click(460, 310); }, lampLit, 20s, 4s)) << "the lamp did not light up";
   ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 30s, 3s)) << "the hut's door did not lead out";
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Near(s, 100, 390, kOpenDoor); }, 10s))
+      << "the hut's door did not stay open";
   ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 3s)) << "the hut door did not lead back in";
   EXPECT_TRUE(lampLit(shot_)) << "the lamp did not stay lit";
 

@@ -36,6 +36,7 @@ constexpr unsigned kTitleSky = 0x081a33;     // top of the title's sky
 constexpr unsigned kSign = 0xe9c77b;         // face of a sign
 constexpr unsigned kSignLit = 0xfff0b8;      // face of a sign under the mouse
 constexpr unsigned kKnob = 0xf5c26b;         // a slider's knob on the options page
+constexpr unsigned kEmptySlot = 0x1b2636;    // the picture of an empty slot on the save and load pages
 constexpr unsigned kCreditsSky = 0x2a0b3a;   // top of the credits picture
 constexpr unsigned kBeachSky = 0x7ec8f2;     // top of the beach's sky
 constexpr unsigned kPanelFrame = 0xc9a55a;   // the brass frame of the pause list's panel
@@ -53,7 +54,8 @@ constexpr unsigned kNarrator = 0xffffff, kGorvin = 0xff8caa, kDekkel = 0xffff00,
 struct Point {
   int x, y;
 };
-constexpr Point kContinue{60, 196}, kNewGame{60, 250}, kOptions{60, 358}, kCredits{60, 412}, kQuit{60, 466};
+constexpr Point kContinue{60, 196}, kNewGame{60, 250}, kLoadGame{60, 304}, kOptions{60, 358}, kCredits{60, 412},
+    kQuit{60, 466};
 constexpr Point kBack{40, 520};  // on the credits
 
 bool Near(const Screenshot& s, int x, int y, unsigned colour) { return NearColour(s.At(x, y), colour, 14); }
@@ -246,6 +248,11 @@ TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
                        [](const Screenshot& s) { return Near(s, 644, 198, kKnob) && !Near(s, 4, 2, kTitleSky); }))
       << "the options page did not open";
   EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, TitleShown)) << "Escape did not close the options page";
+
+  // Load game: the load page with its six empty slots; Escape cancels it.
+  EXPECT_TRUE(ActUntil([&] { ClickSign(kLoadGame); }, [](const Screenshot& s) { return Near(s, 60, 135, kEmptySlot); }))
+      << "the Load game sign did not open the load page";
+  EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, TitleShown)) << "Escape did not close the load page";
 
   // Credits and back.
   EXPECT_TRUE(ActUntil([&] { ClickSign(kCredits); }, [](const Screenshot& s) { return Near(s, 4, 2, kCreditsSky); }))

@@ -4,37 +4,27 @@
 // open the options page and the credits, a new game loads the first chapter, the pause menu
 // returns to the title, where the last game can be continued, and the Quit sign ends the game; in
 // the first chapter a keeper's model gives a voiced conversation with choices, a torch light
-// blinks on a jar, a door opens and stays open, a video plays, a lamp stays lit, a quick save and a
-// quick load come back across the second chapter's loading screen, and the pause menu opens its
-// options. With DK4_SCREENSHOTS set to a folder it keeps the screenshots that the
-// README shows.
+// blinks on a bucket, a door opens and stays open, a video plays, a lamp stays lit, a quick save
+// and a quick load come back across the second chapter's loading screen, and the pause menu opens
+// its options. With DK4_SCREENSHOTS set to a folder it keeps the screenshots that the README
+// shows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "support/program_run.h"
+#include "e2e/demo_run.h"
 #include "support/x_windows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Picture = std::function<bool(const Screenshot&)>;
 
 // Colours of the demo's pictures (demo/pictures) at points that no text or shape covers.
-constexpr unsigned kTitleSky = 0x081a33;     // top of the title's sky
-constexpr unsigned kSign = 0xe9c77b;         // face of a sign
-constexpr unsigned kSignLit = 0xfff0b8;      // face of a sign under the mouse
 constexpr unsigned kKnob = 0xf5c26b;         // a slider's knob on the options page
 constexpr unsigned kEmptySlot = 0x1b2636;    // the picture of an empty slot on the save and load pages
 constexpr unsigned kCreditsSky = 0x2a0b3a;   // top of the credits picture
@@ -47,162 +37,8 @@ constexpr unsigned kDuskSky = 0x3a2a5c;      // top of the second chapter's sky
 constexpr unsigned kGorvinShirt = 0xb8565c;  // Gorvin's model in the beach's light
 constexpr unsigned kOpenDoor = 0x53341c;     // the hut's door model swung open
 constexpr unsigned kPool = 0x16405a;         // the pool in the sea cave
-// Caption colours of the speakers, and of the hover captions and messages.
-constexpr unsigned kNarrator = 0xffffff, kGorvin = 0xff8caa, kDekkel = 0xffff00, kMessage = 0x78b4ff;
 
-// The title's signs: their top-left corners (demo/scenes/title.json).
-struct Point {
-  int x, y;
-};
-constexpr Point kContinue{60, 196}, kNewGame{60, 250}, kLoadGame{60, 304}, kOptions{60, 358}, kCredits{60, 412},
-    kQuit{60, 466};
 constexpr Point kBack{40, 520};  // on the credits
-
-bool Near(const Screenshot& s, int x, int y, unsigned colour) { return NearColour(s.At(x, y), colour, 14); }
-// A point of a sign's face, clear of its label and its rounded frame.
-bool SignIs(const Screenshot& s, Point sign, unsigned colour) { return Near(s, sign.x + 12, sign.y + 12, colour); }
-
-bool TitleShown(const Screenshot& s) { return Near(s, 4, 2, kTitleSky) && SignIs(s, kNewGame, kSign); }
-
-// How many pixels of a box are near a colour.
-int Count(const Screenshot& s, int left, int top, int right, int bottom, const std::function<bool(unsigned)>& is) {
-  int n = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) n += is(s.At(x, y)) ? 1 : 0;
-  return n;
-}
-int CountNear(const Screenshot& s, int left, int top, int right, int bottom, unsigned colour) {
-  return Count(s, left, top, right, bottom, [&](unsigned p) { return NearColour(p, colour, 24); });
-}
-// A caption of that colour at the bottom of the screen (more pixels than the cursor has).
-bool Caption(const Screenshot& s, unsigned colour) { return CountNear(s, 0, 555, 800, 600, colour) > 150; }
-unsigned Red(unsigned p) { return p >> 16 & 0xFF; }
-unsigned Green(unsigned p) { return p >> 8 & 0xFF; }
-unsigned Blue(unsigned p) { return p & 0xFF; }
-bool Dark(unsigned p) { return Red(p) < 0x60 && Green(p) < 0x60 && Blue(p) < 0x60; }
-
-std::string ReadLog(const fs::path& path) {
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
-
-class DemoRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Its own X server, so that the real pointer and keys of other tests never meet its clicks.
-    display_.emplace();
-    folder_ = fs::temp_directory_path() / ("dk4_demo_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    std::string build = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + DK4_SOURCE_DIR + "/demo " + folder_.string();
-    ASSERT_EQ(std::system(build.c_str()), 0) << "the demo data did not build";
-    // Sound plays silently at its real pace.
-    env_ = {"ALSOFT_DRIVERS=null"};
-  }
-  void TearDown() override {
-    StopGame(second_);
-    StopGame(pid_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  // Starts the game and waits for its window. A game that could not reach its X server at all is
-  // started once more on a fresh one: under a full parallel run a fresh server now and then
-  // refuses its first client.
-  void StartGameWindow() {
-    std::string said;
-    for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
-      if (attempt > 0) {
-        std::this_thread::sleep_for(2s);
-        display_.emplace();
-      }
-      ASSERT_TRUE(display_->ok()) << "no Xvfb";
-      pid_ = StartGame(folder_, env_, folder_ / "first.log");
-      ASSERT_GT(pid_, 0);
-      window_ = WaitForWindow(pid_, 90s);  // a machine busy with the other tests starts it slowly
-      if (!window_.empty()) break;
-      const int status = WaitForExit(pid_, 5s);
-      said += "attempt " + std::to_string(attempt + 1) + ": the game " +
-              (status == -1 ? std::string("still runs") : "ended with status " + std::to_string(status)) +
-              " and said:\n" + ReadLog(folder_ / "first.log");
-      StopGame(pid_);
-      pid_ = -1;
-    }
-    ASSERT_FALSE(window_.empty()) << "the game's window did not appear\n" << said;
-  }
-
-  // Screenshots until `shown` holds, or the time-out passes. A screen that never showed it is
-  // kept as DK4_SCREENSHOTS/failed-<n>.png, so that a failure can be looked at.
-  bool WaitFor(const Picture& shown, std::chrono::seconds timeout = 30s) {
-    if (Poll(shown, timeout)) return true;
-    KeepScreenshot("failed-" + std::to_string(++failures_));
-    return false;
-  }
-  bool Poll(const Picture& shown, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (shot_.Take(window_, folder_ / "shot.ppm") && shown(shot_)) return true;
-      std::this_thread::sleep_for(200ms);
-    }
-    return false;
-  }
-
-  // Acts and waits for the screen to answer; acts again when it does not answer within `retry`
-  // (a fade, a loading screen or a message ignores input until it is over).
-  bool ActUntil(const std::function<void()>& act, const Picture& shown, std::chrono::seconds timeout = 30s,
-                std::chrono::seconds retry = 4s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      act();
-      if (Poll(shown, retry)) return true;
-    }
-    KeepScreenshot("failed-" + std::to_string(++failures_));
-    return false;
-  }
-
-  void MoveTo(int x, int y) {
-    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
-  }
-  // The pointer comes to rest first, so that the game has seen it over the target before the
-  // press, as a player's hand would.
-  void Click(int x, int y) {
-    MoveTo(x, y);
-    std::this_thread::sleep_for(300ms);
-    MoveTo(x + 1, y);
-    Shell("xdotool click --window " + window_ + " 1 2>/dev/null");
-  }
-  void ClickSign(Point sign) { Click(sign.x + 120, sign.y + 22); }
-  // Ctrl and a click: the spoken line ends at once. The click is made on the sky, where it can
-  // choose no option of a choice box that opens meanwhile.
-  void SkipLine() {
-    MoveTo(700, 60);
-    Shell("xdotool keydown --window " + window_ + " ctrl click 1 keyup ctrl 2>/dev/null");
-  }
-  void Key(const std::string& key) { Shell("xdotool key --window " + window_ + " " + key + " 2>/dev/null"); }
-
-  // Keeps the last screenshot as DK4_SCREENSHOTS/<name>.png, for the README.
-  void KeepScreenshot(const std::string& name) {
-    if (const char* dir = std::getenv("DK4_SCREENSHOTS"))
-      Shell("import -window " + window_ + " " + (fs::path(dir) / (name + ".png")).string());
-  }
-
-  int EndWithAltF4() {
-    int status = -1;
-    for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
-      Key("alt+F4");
-      status = WaitForExit(pid_, 1s);
-    }
-    return status;
-  }
-
-  std::optional<PrivateDisplay> display_;
-  fs::path folder_;
-  std::vector<std::string> env_;
-  pid_t pid_ = -1, second_ = -1;
-  std::string window_;
-  Screenshot shot_;
-  int failures_ = 0;
-};
 
 }  // namespace
 
@@ -293,10 +129,7 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   // line in his yellow.
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no narrator's caption";
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kDekkel); }, 30s)) << "no caption of Dekkel's";
-  auto noCaption = [](const Screenshot& s) {
-    return !Caption(s, kNarrator) && !Caption(s, kDekkel) && !Caption(s, 0x96ff64) && !Caption(s, kGorvin);
-  };
-  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the welcome did not end";
+  ASSERT_TRUE(SkipLines()) << "the welcome did not end";
 
   // Gorvin stands by his hut as a model; a click on him starts his conversation: his opening in
   // pink, then the choice box over the darkened beach.
@@ -316,23 +149,23 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   // The closing topic ends the conversation.
   ASSERT_TRUE(ActUntil([&] { Click(100, 585); }, [](const Screenshot& s) { return !Dark(s.At(200, 560)); }, 20s, 4s))
       << "choosing goodbye did not close the choice box";
-  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the goodbye did not end the conversation";
+  ASSERT_TRUE(SkipLines()) << "the goodbye did not end the conversation";
 
-  // The sea cave: the jar of polish flickers in the blinking torch light.
+  // The sea cave: an old bucket flickers in the blinking torch light.
   auto cave = [](const Screenshot& s) { return Near(s, 430, 466, kPool); };
   ASSERT_TRUE(ActUntil([&] { Click(700, 560); }, cave, 30s, 3s)) << "the cave mouth did not lead into the cave";
-  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the cave's welcome did not end";
+  ASSERT_TRUE(SkipLines()) << "the cave's welcome did not end";
   unsigned brightest = 0, dimmest = 255;
   for (int i = 0; i < 12; ++i) {
     if (!shot_.Take(window_, folder_ / "shot.ppm")) continue;
-    unsigned jar = 0;
+    unsigned bucket = 0;
     for (int y = 380; y < 460; ++y)
-      for (int x = 490; x < 560; ++x) jar = std::max(jar, Green(shot_.At(x, y)));
-    brightest = std::max(brightest, jar);
-    dimmest = std::min(dimmest, jar);
+      for (int x = 490; x < 560; ++x) bucket = std::max(bucket, Green(shot_.At(x, y)));
+    brightest = std::max(brightest, bucket);
+    dimmest = std::min(dimmest, bucket);
     std::this_thread::sleep_for(150ms);
   }
-  EXPECT_GT(brightest, 140u) << "the jar is never lit by the torch";
+  EXPECT_GT(brightest, 140u) << "the bucket is never lit by the torch";
   EXPECT_LT(dimmest, 110u) << "the torch light does not blink";
   ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, beach, 30s, 3s)) << "the cave's way out did not lead to the beach";
 
@@ -371,7 +204,7 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   Click(540, 330);
   EXPECT_TRUE(Poll(chapterTwoLoading, 30s)) << "the second chapter's loading screen did not show";
   ASSERT_TRUE(WaitFor(dusk, 60s)) << "the second chapter did not appear";
-  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, noCaption, 60s, 2s)) << "the lighthouse's welcome did not end";
+  ASSERT_TRUE(SkipLines()) << "the lighthouse's welcome did not end";
 
   // The quick load returns to the hut of the first chapter, lamp lit.
   ASSERT_TRUE(ActUntil([&] { Key("F3"); }, hut, 60s, 20s)) << "F3 did not bring back the quick save";

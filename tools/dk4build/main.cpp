@@ -1,6 +1,8 @@
 // dk4build SOURCE_DIR OUTPUT_DIR: writes the demo game's data from its readable sources.
-// SOURCE_DIR holds game.json, whose sections name everything to build.
+// SOURCE_DIR holds game.json, whose sections name everything to build; its "parts" name further
+// manifests (one a place of the game) whose sections are built after game.json's own.
 #include <cstdio>
+#include <vector>
 
 #include "dk4build/build_context.h"
 #include "dk4build/name_check.h"
@@ -17,8 +19,18 @@ int main(int argc, char** argv) {
 
   Json manifest = ReadJsonFile(ctx, ctx.Source("game.json"));
   if (manifest.is_null()) return 1;
-  auto section = [&](const char* name) { return manifest.contains(name) ? manifest[name] : Json::array(); };
   try {
+    std::vector<Json> parts = {manifest};
+    for (const auto& part : manifest.value("parts", Json::array())) {
+      Json more = ReadJsonFile(ctx, ctx.Source(part.get<std::string>()));
+      if (!more.is_null()) parts.push_back(std::move(more));
+    }
+    auto section = [&](const char* name) {
+      Json all = Json::array();
+      for (const Json& part : parts)
+        for (const auto& entry : part.value(name, Json::array())) all.push_back(entry);
+      return all;
+    };
     BuildFolders(ctx, section("folders"));
     BuildTexts(ctx, section("texts"));
     BuildFonts(ctx, section("fonts"));

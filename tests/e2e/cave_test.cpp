@@ -1,0 +1,102 @@
+// The crystal memory game played to its end by the real program, from the sea cave: the crystals
+// glow in an order the test reads off the screen, a wrong tunnel leads back to the first chamber
+// where the same order glows again, and the three right tunnels lead through the second chamber
+// to the last one, where the jar of polish waits.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/demo_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// demo/scenes/cave.json and CavernInt02 to 04: the pool, the chambers' floors, the five
+// crystals (above their tunnels) and the marks of the tunnels chosen right.
+constexpr unsigned kPool = 0x16405a;
+constexpr unsigned kFirstFloor = 0x1e1814, kSecondFloor = 0x141c26, kLastFloor = 0x283848;
+constexpr unsigned kMark = 0xbff6ff;
+constexpr int kTunnelX[5] = {120, 260, 400, 540, 680};
+constexpr int kTunnelY = 420, kCrystalY = 262;
+
+bool InCave(const Screenshot& s) { return Near(s, 430, 466, kPool); }
+bool FirstChamber(const Screenshot& s) { return Near(s, 100, 560, kFirstFloor); }
+bool SecondChamber(const Screenshot& s, int marks) {
+  return Near(s, 100, 560, kSecondFloor) && Near(s, 380, 518, kMark) == (marks >= 1) &&
+         Near(s, 420, 518, kMark) == (marks >= 2);
+}
+bool LastChamber(const Screenshot& s) { return Near(s, 700, 560, kLastFloor); }
+
+// The crystal that glows now, or -1: its middle spike turns white.
+int Glowing(const Screenshot& s) {
+  for (int i = 0; i < 5; ++i) {
+    const unsigned p = s.At(kTunnelX[i] + 1, kCrystalY);
+    if (Red(p) > 190 && Green(p) > 190 && Blue(p) > 190) return i;
+  }
+  return -1;
+}
+
+class CaveGame : public DemoRun {
+ protected:
+  // The order in which `count` crystals glow, read off the screen; spoken lines before the glows
+  // are skipped.
+  std::vector<int> WatchGlows(size_t count) {
+    std::vector<int> order;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    auto lastSkip = std::chrono::steady_clock::now() - 1h;
+    while (order.size() < count && std::chrono::steady_clock::now() < deadline) {
+      if (!Shoot()) continue;
+      if (!NoCaption(shot_) && std::chrono::steady_clock::now() - lastSkip > 1s) {
+        SkipLine();
+        lastSkip = std::chrono::steady_clock::now();
+      }
+      const int glow = Glowing(shot_);
+      if (glow >= 0 && (order.empty() || order.back() != glow)) order.push_back(glow);
+    }
+    return order;
+  }
+
+  void Tunnel(int i) { Click(kTunnelX[i], kTunnelY); }
+};
+
+}  // namespace
+
+TEST_F(CaveGame, TheCrystalsOrderLeadsThroughTheChambersToTheJar) {
+  ReplaceScript("chap1start", "fade out\nlocation Chapter1Beach 2 loading01 cave.dk4\nfade in\n");
+  ASSERT_NO_FATAL_FAILURE(StartNewGame(InCave));
+  ASSERT_TRUE(SkipLines()) << "the cave's welcome did not end";
+
+  // The passage leads into the first chamber, where three of the five crystals glow in turn.
+  ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 30s, 5s)) << "the passage led nowhere";
+  const std::vector<int> order = WatchGlows(3);
+  ASSERT_EQ(order.size(), 3u) << "three crystals did not glow";
+  EXPECT_TRUE(order[0] != order[1] && order[1] != order[2] && order[0] != order[2]) << "a crystal glowed twice";
+  KeepScreenshot("cave");
+
+  // A wrong tunnel winds back into the first chamber: Dekkel says so, and the same order glows
+  // again.
+  const int wrong = (order[0] + 1) % 5;
+  ASSERT_TRUE(ActUntil([&] { Tunnel(wrong); }, [](const Screenshot& s) { return Caption(s, kDekkel); }, 30s, 6s))
+      << "the wrong tunnel did not lead back with Dekkel's remark";
+  EXPECT_TRUE(FirstChamber(shot_)) << "the wrong tunnel did not lead back to the first chamber";
+  EXPECT_EQ(WatchGlows(3), order) << "the crystals did not glow their order again";
+
+  // The right tunnels: the second chamber with one mark, then two, then the last chamber.
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[0]); }, [](const Screenshot& s) { return SecondChamber(s, 1); }, 30s, 6s))
+      << "the first right tunnel did not lead to the second chamber";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[1]); }, [](const Screenshot& s) { return SecondChamber(s, 2); }, 30s, 6s))
+      << "the second right tunnel did not lead on";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[2]); }, LastChamber, 30s, 6s)) << "the last tunnel did not solve the cave";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no word on the last chamber";
+  ASSERT_TRUE(SkipLines()) << "the last chamber's lines did not end";
+  EXPECT_GT(Count(shot_, 500, 400, 545, 455, [](unsigned p) { return Blue(p) > Red(p) + 30 && Blue(p) > 80; }), 150)
+      << "no jar on the pedestal";
+
+  // Solved, the first chamber's tunnels all lead to the last chamber.
+  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, InCave, 30s, 5s)) << "the way back did not lead to the cave";
+  ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 30s, 5s)) << "the passage led nowhere";
+  EXPECT_TRUE(ActUntil([&] { Tunnel(wrong); }, LastChamber, 30s, 6s)) << "the solved cave's tunnel did not lead through";
+  EXPECT_EQ(EndWithAltF4(), 0);
+}

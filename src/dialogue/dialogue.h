@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 
 #include "script/event_queue.h"
 
@@ -141,6 +142,7 @@ class Dialogue {
   void UpdateSteps(float dt);
   int updating_ = 0;
   bool doomed_ = false;  // deleted while updating
+  std::string wrapPiece_, wrapWord_;  // the word wrap's scratch
 
   void ReadRow(char* row, Conversation& currentConversation, Topic& currentTopic);
   void LoadProgress();

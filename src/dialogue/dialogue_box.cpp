@@ -24,16 +24,17 @@ bool EndsSentence(const std::string& piece) {
 }
 
 // Splits `text` into wrapped pieces; `finish` is called with each finished piece and then with
-// the last one (which may be empty).
+// the last one (which may be empty). `piece` and `word` are the caller's scratch, whose storage
+// outlives the call, so that a caption drawn every frame allocates nothing.
 template <typename Width, typename Finish>
-void WrapText(const char* text, Width width, Finish finish) {
+void WrapText(const char* text, Width width, Finish finish, std::string& piece, std::string& word) {
   const std::int32_t space = width(" ");
-  std::string piece;
+  piece.clear();
   TokenCursor words(text, " \t\r\n");
   const char* start = nullptr;
   int length = 0;
   while (words.Next(start, length)) {
-    const std::string word(start, static_cast<std::size_t>(length));
+    word.assign(start, static_cast<std::size_t>(length));
     std::int32_t w = width(piece.c_str()) + width(word.c_str()) + space;
     if (EndsSentence(piece)) w += space;
     if (w <= kWrapWidth) {
@@ -60,7 +61,8 @@ std::int16_t Dialogue::CountWrappedLines(const char* text) {
   WrapText(text ? text : "", [this](const char* t) { return TextWidth(t); },
            [&count](const std::string&, bool last) {
              if (!last) ++count;
-           });
+           },
+           wrapPiece_, wrapWord_);
   return count;
 }
 
@@ -139,7 +141,8 @@ void Dialogue::DrawLine(const DialogueLine* l, std::int16_t x, std::int16_t y, s
              const float px = centred ? static_cast<float>((800 - TextWidth(piece.c_str())) / 2) : x;
              TheInterface->DrawText(kFontCaption, px, top, colour, piece.c_str(), kTextOutline);
              top += static_cast<float>(l->height - 5);
-           });
+           },
+           wrapPiece_, wrapWord_);
 }
 
 void Dialogue::Slide(float dt) {

@@ -1,7 +1,6 @@
 // Posing, drawing and picking of a model resource and its attachments.
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "app/device.h"
 #include "host/d3dx8/d3dx8.h"
@@ -184,10 +183,11 @@ void ModelResource::DrawInstance(IDirect3DDevice8* device, ModelInstanceRecord& 
       BYTE* out = nullptr;
       if (FAILED(buffer->Lock(0, 0, &out, 0))) continue;
       if (clothing && instanceCount > 0) {
-        std::vector<float> skin(static_cast<std::size_t>(GrannyGetMeshBinding4x4ArraySize(mesh.binding, bindings)) /
-                                sizeof(float));
-        GrannyBuildMeshBinding4x4Array(mesh.binding, instances[0].worldPose, 0, bindings, skin.data());
-        GrannyDeformVertices(mesh.deformer, nullptr, skin.data(), n, GrannyGetMeshVertices(mesh.mesh), out);
+        clothingSkin.assign(static_cast<std::size_t>(GrannyGetMeshBinding4x4ArraySize(mesh.binding, bindings)) /
+                                sizeof(float),
+                            0.0f);
+        GrannyBuildMeshBinding4x4Array(mesh.binding, instances[0].worldPose, 0, bindings, clothingSkin.data());
+        GrannyDeformVertices(mesh.deformer, nullptr, clothingSkin.data(), n, GrannyGetMeshVertices(mesh.mesh), out);
       } else if (morphRunning && mesh.morphTargetCount > 0) {
         GrannyDeformVertices(mesh.deformer, toBone, &matrices[0][0][0], n,
                              GrannyGetMeshMorphVertices(mesh.mesh, mesh.morphFrame), out);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "host/d3d8/d3d8.h"
 #include "host/granny/granny.h"
@@ -146,6 +147,7 @@ class ModelResource {
   std::list<std::unique_ptr<AttachmentRecord>> attachments;
   AttachmentRecord* currentAttachment = nullptr;
   granny_local_pose* attachmentPose = nullptr;
+  std::vector<float> clothingSkin;  // the wearer's bone matrices for a clothing mesh, kept between draws
   float clock = 0;
   std::list<std::unique_ptr<AnimationRecord>> animations;
   AnimationRecord mainChannel, layerChannel, flipbookChannel;

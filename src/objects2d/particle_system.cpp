@@ -98,6 +98,7 @@ void ParticleSystem::ReleaseVertexBuffer() {
 
 void ParticleSystem::ReleaseResources() {
   particles.clear();
+  spareParticles.clear();
   particleCount = 0;
   if (texture && TheResourceCache) TheResourceCache->ReleaseImage(texture);
   texture = nullptr;
@@ -162,10 +163,22 @@ void ParticleSystem::RunCycle(float dt) {
   }
 }
 
+// A fresh record at the end of the list, taken from the expired ones where there are any, so that
+// an effect whose population has peaked no longer allocates.
+Particle* ParticleSystem::Born() {
+  if (spareParticles.empty()) {
+    particles.push_back(std::make_unique<Particle>());
+  } else {
+    particles.splice(particles.end(), spareParticles, spareParticles.begin());
+    *particles.back() = Particle{};
+  }
+  return particles.back().get();
+}
+
 void ParticleSystem::Emit() {
   const std::int16_t r = baseRadius;
   for (std::int32_t i = 0; i < density && particleCount < particleLimit; ++i) {
-    auto p = std::make_unique<Particle>();
+    Particle* p = Born();
     std::memcpy(p->origin, position, sizeof p->origin);
     if (kind == kParticleScatter) {
       if (r != 0)
@@ -185,7 +198,6 @@ void ParticleSystem::Emit() {
     }
     std::memcpy(p->position, p->origin, sizeof p->position);
     p->birthTime = clock;
-    particles.push_back(std::move(p));
     ++particleCount;
   }
 }
@@ -196,7 +208,7 @@ void ParticleSystem::Update(float dt) {
   for (auto& p : particles) Move(*p);
   for (auto it = particles.begin(); it != particles.end();) {
     if ((*it)->expired) {
-      it = particles.erase(it);
+      spareParticles.splice(spareParticles.end(), particles, it++);
       --particleCount;
     } else {
       ++it;

@@ -57,6 +57,7 @@ class ParticleSystem : public SceneObject {
   void CreateVertexBuffer();
 
   std::list<std::unique_ptr<Particle>> particles;  // alive, in emission order
+  std::list<std::unique_ptr<Particle>> spareParticles;  // expired, kept for the next births
   ImageRecord* texture = nullptr;                  // one reference held; the texture is its first tile
   std::uint32_t ringPosition = 2048;               // first vertex of the batch being filled
   std::uint32_t batchSize = 512;
@@ -89,6 +90,7 @@ class ParticleSystem : public SceneObject {
 
  private:
   void Move(Particle& particle);
+  Particle* Born();
   void Emit();
   void RunCycle(float dt);
   // Draws the alive particles through the ring; false when a lock or draw failed.

@@ -99,6 +99,39 @@ TEST(ParticleEmissionTest, EmittersLaunchUpwardInAConeFromNearTheirPosition) {
   for (const auto& p : system->particles) EXPECT_EQ(p->origin[0], 100);
 }
 
+// Expired particles make room for later births, which start as fresh as the first ones did.
+TEST(ParticleEmissionTest, BirthsAfterExpiriesStartAfresh) {
+  SeedRandom(3);
+  auto system = ShownSystem();
+  system->velocity[0] = 20, system->velocity[1] = 30, system->velocity[2] = 20;
+  system->density = 4;
+  system->emissionInterval = 0.02f;  // shorter than a frame: four births at the end of every update
+  system->maxBounces = 2;
+  system->lifespan = 1.5f;
+  system->ResetEmitter();
+  std::uint32_t expiries = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    const std::uint32_t before = system->particleCount;
+    system->Update(0.025f);
+    ASSERT_GE(system->particles.size(), 4u);
+    expiries += before + 4 - system->particleCount;
+    auto born = system->particles.rbegin();
+    for (int i = 0; i < 4; ++i, ++born) {
+      const Particle& p = **born;
+      EXPECT_EQ(p.birthTime, system->clock);
+      EXPECT_EQ(p.bounces, 0);
+      EXPECT_EQ(p.expired, 0u);
+      EXPECT_EQ(p.origin[1], 0);
+      EXPECT_EQ(p.position[0], p.origin[0]);
+      EXPECT_EQ(p.position[1], p.origin[1]);
+      EXPECT_EQ(p.position[2], p.origin[2]);
+      EXPECT_GT(p.velocity[1], 0);
+    }
+    EXPECT_EQ(system->particles.size(), system->particleCount);
+  }
+  EXPECT_GT(expiries, 1000u);  // most births went into the records of expired particles
+}
+
 TEST(ParticleMotionTest, FlightIsClosedFormAndTurnedByTheRotation) {
   auto system = ShownSystem();
   system->emissionStopped = 1;

@@ -90,6 +90,7 @@ struct DeviceCore {
 
   std::unordered_set<IDirect3DResource8*> resources;
   std::vector<float> scratch;  // vertices converted for drawing
+  std::vector<std::uint32_t> copyPixels;  // a rectangle copied onto the draw target, bottom row first
 
   ~DeviceCore();
 };

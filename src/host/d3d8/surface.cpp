@@ -122,7 +122,8 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourc
       continue;
     }
     // Onto the GL target: rows go bottom-up there.
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h);
+    std::vector<std::uint32_t>& pixels = core.copyPixels;
+    pixels.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
       const BYTE* row = src + static_cast<size_t>(r.top + y) * source->pitch() + static_cast<size_t>(r.left) * bpp;
       if (!PixelsToArgb(source->format(), row, static_cast<UINT>(w), &pixels[static_cast<size_t>(h - 1 - y) * w]))

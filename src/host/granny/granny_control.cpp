@@ -174,7 +174,8 @@ void GrannyFreeControlOnceUnused(granny_control* control) {
 
 void GrannyFreeCompletedModelControls(granny_model_instance* instance) {
   if (!instance) return;
-  std::vector<granny_control*> done;
+  std::vector<granny_control*>& done = instance->finished;
+  done.clear();
   for (granny_control* c : instance->controls)
     if (GrannyControlIsComplete(c)) done.push_back(c);
   for (granny_control* c : done) GrannyFreeControl(c);
@@ -182,7 +183,8 @@ void GrannyFreeCompletedModelControls(granny_model_instance* instance) {
 
 void GrannySetModelClock(granny_model_instance* instance, float newClock) {
   if (!instance) return;
-  std::vector<granny_control*> done;
+  std::vector<granny_control*>& done = instance->finished;
+  done.clear();
   for (granny_control* c : instance->controls) {
     c->clock = newClock;
     if (c->freeOnceUnused && GrannyControlIsComplete(c)) done.push_back(c);
@@ -195,12 +197,8 @@ void GrannySampleModelAnimations(granny_model_instance* instance, int firstBone,
   if (!instance || !result || !instance->model || !instance->model->Skeleton || firstBone < 0) return;
   const granny_skeleton* skel = instance->model->Skeleton;
   int end = std::min({firstBone + std::max(boneCount, 0), skel->BoneCount, int(result->transforms.size())});
-  struct Active {
-    const granny_control* control;
-    const granny_track_group* group;
-    float weight, time;
-  };
-  std::vector<Active> active;
+  std::vector<granny::SampledControl>& active = instance->sampled;
+  active.clear();
   for (const granny_control* c : instance->controls) {
     float w = ControlWeight(*c);
     if (w <= 0 || c->animation->TrackGroupCount <= 0) continue;
@@ -209,7 +207,7 @@ void GrannySampleModelAnimations(granny_model_instance* instance, int firstBone,
   for (int b = firstBone; b < end; ++b) {
     const granny_transform& rest = skel->Bones[b].LocalTransform;
     Accumulator acc;
-    for (const Active& a : active) {
+    for (const granny::SampledControl& a : active) {
       int t = a.control->trackOfBone[size_t(b)];
       if (t < 0) continue;
       const granny_transform_track& track = a.group->TransformTracks[t];

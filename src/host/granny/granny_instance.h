@@ -29,7 +29,19 @@ struct granny_control {
   bool freeOnceUnused = false;
 };
 
+namespace granny {
+// A control that weighs in on the pose being sampled.
+struct SampledControl {
+  const granny_control* control;
+  const granny_track_group* group;
+  float weight, time;
+};
+}  // namespace granny
+
 struct granny_model_instance {
   const granny_model* model = nullptr;
   std::vector<granny_control*> controls;
+  // Scratch of the sampling and of freeing finished controls, kept so that a frame allocates nothing.
+  std::vector<granny::SampledControl> sampled;
+  std::vector<granny_control*> finished;
 };

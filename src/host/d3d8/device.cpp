@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/d3d8/device_core.h"
+#include "host/d3d8/pipeline.h"
 #include "host/win32/window_internal.h"
 
 namespace {
@@ -31,6 +31,10 @@ void ChooseDrawTarget(DeviceCore& core) {
   const bool intoWindow = core.windowPixels && core.windowHasDepthStencil && noAlpha && shown && dw == core.width &&
                           dh == core.height && core.windowPixels->Viewable();
   core.drawFbo = intoWindow ? 0 : core.backFbo;
+  if (intoWindow != core.depthInWindow) {
+    core.depthInWindow = intoWindow;
+    NoteDepthUnknown(core);
+  }
 }
 
 void ClearBackToBlack(DeviceCore& core) {
@@ -43,6 +47,7 @@ void ClearBackToBlack(DeviceCore& core) {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  NoteDepthCleared(core, RECT{0, 0, core.width, core.height}, 1.0f);
 }
 
 }  // namespace
@@ -115,6 +120,7 @@ void DestroyTargets(DeviceCore& core) {
   core.backFbo = core.frontFbo = core.backDepth = core.backColor = core.frontColor = 0;
   core.copyFbo = core.copyColor = core.drawFbo = 0;
   core.frontInWindow = false;
+  NoteDepthUnknown(core);
 }
 
 void DestroyGlTargets(DeviceCore& core) {
@@ -297,10 +303,11 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                  ((color >> 24) & 0xFF) / 255.0f);
   }
+  const float depth = std::clamp(z, 0.0f, 1.0f);
   if (flags & D3DCLEAR_ZBUFFER) {
     mask |= GL_DEPTH_BUFFER_BIT;
     glDepthMask(GL_TRUE);
-    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glClearDepth(depth);
   }
   if (flags & D3DCLEAR_STENCIL) {
     mask |= GL_STENCIL_BUFFER_BIT;
@@ -322,8 +329,14 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
       y2 = std::min(y2, rects[i].y2);
     }
     if (x2 <= x1 || y2 <= y1) continue;
-    glScissor(x1, core.height - y2, x2 - x1, y2 - y1);
-    glClear(mask);
+    const RECT area{x1, y1, x2, y2};
+    // Depth alone: only what draws have changed since it last held this value.
+    const RECT touched = flags == D3DCLEAR_ZBUFFER ? DepthToClear(core, area, depth) : area;
+    if (touched.right > touched.left && touched.bottom > touched.top) {
+      glScissor(touched.left, core.height - touched.bottom, touched.right - touched.left, touched.bottom - touched.top);
+      glClear(mask);
+    }
+    if (flags & D3DCLEAR_ZBUFFER) NoteDepthCleared(core, area, depth);
   }
   glDisable(GL_SCISSOR_TEST);
   return D3D_OK;

@@ -76,6 +76,13 @@ struct DeviceCore {
   bool presentedOnce = false;
   IDirect3DSurface8* backBuffer = nullptr;
 
+  // What the depth buffer of the draw target holds: while depthKnown, every value outside
+  // depthDirty (target pixels, rows from the top) is depthValue (depth_extent.cpp).
+  bool depthKnown = false;
+  bool depthInWindow = false;  // the knowledge is of the window's depth buffer, not the targets'
+  float depthValue = 1.0f;
+  RECT depthDirty{};
+
   bool inScene = false;
   LossState loss = LossState::Operational;
   int failResets = 0;

@@ -117,6 +117,7 @@ static HRESULT Draw(DeviceCore& core, D3DPRIMITIVETYPE type, UINT primitives, co
                    indices);
   else
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+  NoteDepthDrawn(core, layout, type, base, stride, span);
   ++core.drawCalls;
   return D3D_OK;
 }

@@ -36,3 +36,12 @@ void ApplyRenderStates(const DeviceCore& core, const VertexLayout& layout);
 // The texture stages; returns how many are in use.
 int ApplyStages(DeviceCore& core);
 int TextureUnits();
+
+// The depth buffer's known extent: forgotten, or cleared to a value over a rectangle (target
+// pixels, rows from the top); the part of a rectangle that a clear to that value must still touch
+// (empty when none); and the screen bounds of a draw that writes depth added to what it holds.
+void NoteDepthUnknown(DeviceCore& core);
+void NoteDepthCleared(DeviceCore& core, const RECT& area, float value);
+RECT DepthToClear(const DeviceCore& core, const RECT& area, float value);
+void NoteDepthDrawn(DeviceCore& core, const VertexLayout& layout, D3DPRIMITIVETYPE type, const BYTE* base,
+                    UINT stride, size_t count);

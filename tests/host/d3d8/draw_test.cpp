@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "host/d3d8/d3d8_testing.h"
@@ -334,6 +336,103 @@ TEST_F(Draw, TransformedGeometryLandsWhereTheMatricesSay) {
   V far[3] = {{-5000, -5000, 0, 0xFF0000FF}, {0, 5000, 0, 0xFF0000FF}, {5000, -5000, 0, 0xFF0000FF}};
   d_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, far, sizeof(V));
   EXPECT_EQ(Rgb(Pixel(400, 300)), 0x00FF00u);
+}
+
+// A depth-only clear reaches every pixel any earlier draw wrote depth to, however the draw was
+// placed: after it a far quad shows everywhere the near geometry stood.
+TEST_F(Draw, DepthOnlyClearsReachEverythingDrawnBefore) {
+  struct V {
+    float x, y, z;
+    DWORD c;
+  };
+  const D3DMATRIX id = Identity(), ortho = Ortho(800, 600, -100, 10000);
+  const D3DMATRIX persp = Perspective(0.6108652f, 800.0f / 600.0f, 10, 10000);
+  D3DMATRIX view = Identity();
+  view._43 = 500;
+  auto transformed = [&](const D3DMATRIX& world, const D3DMATRIX& projection, const V* v, UINT triangles,
+                         D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
+    d_->SetTransform(D3DTS_WORLD, &world);
+    d_->SetTransform(D3DTS_VIEW, &(&projection == &ortho ? id : view));
+    d_->SetTransform(D3DTS_PROJECTION, &projection);
+    d_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    d_->DrawPrimitiveUP(type, triangles, v, sizeof(V));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> draw;  // near geometry, writing depth over the covered pixels
+    std::vector<std::pair<int, int>> covered;
+  } cases[] = {
+      {"a screen quad", [&] { ColorQuad(100, 100, 50, 40, D3DCOLOR_XRGB(255, 0, 0), 0.1f); },
+       {{101, 101}, {148, 138}, {125, 120}}},
+      {"a triangle moved by its world matrix",
+       [&] {
+         D3DMATRIX world = Identity();
+         world._41 = -200, world._42 = 100;
+         const V tri[3] = {{-30, -30, 0.1f, 0xFFFF0000}, {0, 30, 0.1f, 0xFFFF0000}, {30, -30, 0.1f, 0xFFFF0000}};
+         transformed(world, ortho, tri, 1);
+       },
+       {{200, 200}, {175, 228}}},
+      {"a perspective triangle in front of the eye",
+       [&] {
+         const V tri[3] = {{-20, -20, 0, 0xFFFF0000}, {0, 20, 0, 0xFFFF0000}, {20, -20, 0, 0xFFFF0000}};
+         transformed(id, persp, tri, 1);
+       },
+       {{400, 300}, {400, 285}}},
+      {"a triangle reaching behind the eye",
+       [&] {
+         const V tri[3] = {{-200, -100, -1000, 0xFFFF0000}, {0, 100, 100, 0xFFFF0000}, {200, -100, 100, 0xFFFF0000}};
+         transformed(id, persp, tri, 1);
+       },
+       {{400, 330}, {40, 580}, {20, 300}}},
+      {"a point of twenty pixels",
+       [&] {
+         d_->SetRenderState(D3DRS_POINTSIZE, Bits(20.0f));
+         const V point{-300, 200, 0.1f, 0xFFFF0000};
+         transformed(id, ortho, &point, 1, D3DPT_POINTLIST);
+         d_->SetRenderState(D3DRS_POINTSIZE, Bits(1.0f));
+       },
+       {{100, 100}, {108, 108}}},
+      {"a quad drawn through a small viewport",
+       [&] {
+         const D3DVIEWPORT8 small{600, 400, 200, 200, 0, 1};
+         d_->SetViewport(&small);
+         const V quad[4] = {{-400, -300, 0.1f, 0xFFFF0000}, {-400, 300, 0.1f, 0xFFFF0000},
+                            {400, -300, 0.1f, 0xFFFF0000}, {400, 300, 0.1f, 0xFFFF0000}};
+         transformed(id, ortho, quad, 2, D3DPT_TRIANGLESTRIP);
+         const D3DVIEWPORT8 full{0, 0, 800, 600, 0, 1};
+         d_->SetViewport(&full);
+       },
+       {{700, 500}, {602, 402}, {797, 597}}},
+      {"a rectangle cleared to another depth",
+       [&] {
+         const D3DRECT r{300, 100, 340, 130};
+         d_->Clear(1, &r, D3DCLEAR_ZBUFFER, 0, 0.05f, 0);
+       },
+       {{301, 101}, {338, 128}}},
+  };
+  d_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    c.draw();
+    d_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ColorQuad(0, 0, 800, 600, D3DCOLOR_XRGB(0, 0, 255), 0.995f);  // hidden wherever depth was written
+    d_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    const d3d8test::Image near = d3d8test::ReadBackBuffer(d_);
+    for (auto [x, y] : c.covered) EXPECT_NE(Rgb(near.At(x, y)), 0x0000FFu) << x << ", " << y;
+    d_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ColorQuad(0, 0, 800, 600, D3DCOLOR_XRGB(0, 255, 0), 0.995f);
+    const d3d8test::Image image = d3d8test::ReadBackBuffer(d_);
+    for (auto [x, y] : c.covered) EXPECT_EQ(Rgb(image.At(x, y)), 0x00FF00u) << x << ", " << y;
+  }
+  // Cleared to another value, the whole buffer holds it, and back again.
+  d_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+  ColorQuad(0, 0, 800, 600, D3DCOLOR_XRGB(0, 0, 255), 0.7f);  // behind 0.5: hidden
+  EXPECT_EQ(Rgb(Pixel(10, 590)), 0x00FF00u);
+  d_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  ColorQuad(0, 0, 800, 600, D3DCOLOR_XRGB(0, 0, 255), 0.7f);
+  EXPECT_EQ(Rgb(Pixel(10, 590)), 0x0000FFu);
 }
 
 TEST_F(Draw, LightsMaterialAndAmbient) {

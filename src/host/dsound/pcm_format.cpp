@@ -10,11 +10,11 @@ HRESULT CheckPcmFormat(const WAVEFORMATEX* format) {
   return DS_OK;
 }
 
-std::vector<SHORT> ToStereo16(const BYTE* bytes, DWORD size, const WAVEFORMATEX& format) {
+void ToStereo16(const BYTE* bytes, DWORD size, const WAVEFORMATEX& format, std::vector<SHORT>& out) {
   const DWORD frames = size / format.nBlockAlign;
   const bool wide = format.wBitsPerSample == 16;
   const int channels = format.nChannels;
-  std::vector<SHORT> out(static_cast<std::size_t>(frames) * 2);
+  out.resize(static_cast<std::size_t>(frames) * 2);
   auto sample = [&](DWORD index) -> SHORT {
     if (wide) return static_cast<SHORT>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
     return static_cast<SHORT>((bytes[index] - 128) * 256);
@@ -25,5 +25,4 @@ std::vector<SHORT> ToStereo16(const BYTE* bytes, DWORD size, const WAVEFORMATEX&
     out[2 * f] = left;
     out[2 * f + 1] = right;
   }
-  return out;
 }

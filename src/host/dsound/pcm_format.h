@@ -10,6 +10,7 @@
 // 100 to 200000 per second; DSERR_BADFORMAT otherwise, DSERR_INVALIDPARAM for null.
 HRESULT CheckPcmFormat(const WAVEFORMATEX* format);
 
-// The whole frames of `bytes` in `format` as 16-bit stereo: 8-bit samples are unsigned, mono
-// samples go to both sides at full level.
-std::vector<SHORT> ToStereo16(const BYTE* bytes, DWORD size, const WAVEFORMATEX& format);
+// The whole frames of `bytes` in `format` as 16-bit stereo into `out` (whose storage a stream
+// keeps from one call to the next): 8-bit samples are unsigned, mono samples go to both sides at
+// full level.
+void ToStereo16(const BYTE* bytes, DWORD size, const WAVEFORMATEX& format, std::vector<SHORT>& out);

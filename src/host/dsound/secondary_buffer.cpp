@@ -210,7 +210,8 @@ class SecondaryBuffer final : public IDirectSoundBuffer, public LosableBuffer {
   void Upload() {
     const bool wasPlaying = (Sync(), playing_);
     const DWORD position = PlayPosition();
-    std::vector<SHORT> pcm = ToStereo16(memory_.data(), static_cast<DWORD>(memory_.size()), format_);
+    std::vector<SHORT> pcm;
+    ToStereo16(memory_.data(), static_cast<DWORD>(memory_.size()), format_, pcm);
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     alBufferData(alBuffer_, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(SHORT)),

@@ -2,13 +2,15 @@
 // already played are taken back and reused.
 #include <AL/alext.h>
 
-#include <deque>
 #include <vector>
 
 #include "host/dsound/audio_device.h"
 #include "host/dsound/pcm_format.h"
 
 namespace {
+
+// More pieces than a video queues ahead of what plays, so the queue's storage never grows.
+constexpr std::size_t kPiecesAhead = 64;
 
 class SoundStream final : public DirectSoundStream {
  public:
@@ -27,6 +29,8 @@ class SoundStream final : public DirectSoundStream {
     alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
     alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    queued_.reserve(kPiecesAhead);
+    spare_.reserve(kPiecesAhead);
     return true;
   }
 
@@ -61,8 +65,8 @@ class SoundStream final : public DirectSoundStream {
       if (alGetError() != AL_NO_ERROR) return DSERR_OUTOFMEMORY;
     }
     const DWORD bytes = frames * format_.nBlockAlign;
-    std::vector<SHORT> pcm = ToStereo16(reinterpret_cast<const BYTE*>(samples), bytes, format_);
-    alBufferData(buffer, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(SHORT)),
+    ToStereo16(reinterpret_cast<const BYTE*>(samples), bytes, format_, pcm_);
+    alBufferData(buffer, AL_FORMAT_STEREO16, pcm_.data(), static_cast<ALsizei>(pcm_.size() * sizeof(SHORT)),
                  static_cast<ALsizei>(format_.nSamplesPerSec));
     alSourceQueueBuffers(source_, 1, &buffer);
     queued_.push_back({buffer, frames});
@@ -129,14 +133,17 @@ class SoundStream final : public DirectSoundStream {
       ALuint buffer = 0;
       alSourceUnqueueBuffers(source_, 1, &buffer);
       spare_.push_back(buffer);
-      queued_.pop_front();
+      queued_.erase(queued_.begin());
     }
   }
 
   WAVEFORMATEX format_;
   ALuint source_ = 0;
-  std::deque<Piece> queued_;
+  // A few pieces at a time, oldest first; vectors keep their storage, so a stream fed every frame
+  // allocates nothing.
+  std::vector<Piece> queued_;
   std::vector<ALuint> spare_;
+  std::vector<SHORT> pcm_;
   bool paused_ = false;
 };
 

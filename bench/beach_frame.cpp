@@ -4,7 +4,9 @@
 // and the draw submission with the skinning). Needs a display (Xvfb and SDL_VIDEODRIVER=x11).
 // With DK4_TRACE_ALLOCATIONS set, the call stack of every allocation the game makes while counted
 // goes to standard error.
+#include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
 #include <unistd.h>
@@ -163,6 +165,48 @@ void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
 
 namespace {
 
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor time spent inside the OpenGL driver's drawing, clearing and upload calls, which are
+// the driver's work and not the game's; the calls are this program's own, passed on to the driver.
+double driverSeconds = 0;
+
+template <typename Function, typename... Args>
+void InDriver(const char* name, Args... args) {
+  static const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  const double start = ThreadSeconds();
+  next(args...);
+  driverSeconds += ThreadSeconds() - start;
+}
+
+}  // namespace
+
+extern "C" {
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  InDriver<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays", mode, first, count);
+}
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  InDriver<void (*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements", mode, count, type, indices);
+}
+void glClear(GLbitfield mask) { InDriver<void (*)(GLbitfield)>("glClear", mask); }
+void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
+                  GLenum type, const void* pixels) {
+  InDriver<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
+      "glTexImage2D", target, level, internal, w, h, border, format, type, pixels);
+}
+void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                     const void* pixels) {
+  InDriver<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
+      "glTexSubImage2D", target, level, x, y, w, h, format, type, pixels);
+}
+}
+
+namespace {
+
 constexpr float kFrameSeconds = 1.0f / 60;
 
 // One beach a process: the game's window and globals exist once.
@@ -186,38 +230,26 @@ void Frame(BeachScene& beach) {
   beach.Present();
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double WallSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Ten seconds of the scene first, so that every picture, model, animation, sound and buffer it
-// uses is loaded and every pool has grown to its size; then each iteration is one frame.
-void BM_BeachFrameAllocations(benchmark::State& state) {
-  BeachScene* beach = Beach(state);
-  if (!beach) return;
-  for (int i = 0; i < 600; ++i) {
-    beach->KeepBusy();
-    Frame(*beach);
-  }
+// Counts the game's allocations in the frames of `state`, telling the steady ones from those in
+// which something begins.
+void CountFrames(benchmark::State& state, BeachScene& beach) {
   StartCounting();
   long steadyFrames = 0, steadyAllocations = 0, beginningFrames = 0, beginningAllocations = 0;
   for (auto _ : state) {
-    beach->KeepBusy();
-    const std::uint64_t begun = beach->Beginnings();
+    beach.KeepBusy();
+    const std::uint64_t begun = beach.Beginnings();
     const long before = gameAllocations;
     counting = true;
-    Frame(*beach);
+    Frame(beach);
     counting = false;
     const long made = gameAllocations - before;
-    if (beach->Beginnings() == begun) {
+    if (beach.Beginnings() == begun) {
       ++steadyFrames;
       steadyAllocations += made;
     } else {
@@ -235,14 +267,27 @@ void BM_BeachFrameAllocations(benchmark::State& state) {
   for (int k = 0; k < libraryCount; ++k)
     state.counters[std::string(libraries[k].name) + "/frame"] = double(libraries[k].count) / frames;
 }
+
+// Ten seconds of the scene first, so that every picture, model, animation, sound and buffer it
+// uses is loaded and every pool has grown to its size; then each iteration is one frame.
+void BM_BeachFrameAllocations(benchmark::State& state) {
+  BeachScene* beach = Beach(state);
+  if (!beach) return;
+  for (int i = 0; i < 600; ++i) {
+    beach->KeepBusy();
+    Frame(*beach);
+  }
+  CountFrames(state, *beach);
+}
 BENCHMARK(BM_BeachFrameAllocations)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
-// Frames a second of the whole frame (wall time), and the processor time of the game's update and
-// of its draws up to the present.
+// Frames a second of the whole frame (wall time, target 60 or more), and the processor time a
+// frame of the game's own work (target under 2 ms): the update, and the draws up to the present
+// (skinning and the translation of every draw included) less the driver's time inside them.
 void BM_BeachFrame(benchmark::State& state) {
   BeachScene* beach = Beach(state);
   if (!beach) return;
-  double update = 0, draw = 0, present = 0;
+  double update = 0, draw = 0, driver = 0, present = 0;
   long frames = 0;
   const double start = WallSeconds();
   for (auto _ : state) {
@@ -250,20 +295,34 @@ void BM_BeachFrame(benchmark::State& state) {
     const double t0 = ThreadSeconds();
     beach->Update(kFrameSeconds);
     const double t1 = ThreadSeconds();
+    driverSeconds = 0;
     beach->Render();
     const double t2 = ThreadSeconds();
+    driver += driverSeconds;
     beach->Present();
     const double t3 = ThreadSeconds();
     update += t1 - t0, draw += t2 - t1, present += t3 - t2;
     ++frames;
   }
-  const double wall = WallSeconds() - start;
-  state.counters["fps"] = double(frames) / wall;
-  state.counters["update_ms"] = 1000 * update / double(frames);
-  state.counters["draw_ms"] = 1000 * draw / double(frames);
-  state.counters["game_cpu_ms"] = 1000 * (update + draw) / double(frames);
-  state.counters["present_ms"] = 1000 * present / double(frames);
+  const double wall = WallSeconds() - start, n = double(frames);
+  state.counters["fps"] = n / wall;
+  state.counters["game_cpu_ms"] = 1000 * (update + draw - driver) / n;
+  state.counters["update_ms"] = 1000 * update / n;
+  state.counters["draw_ms"] = 1000 * (draw - driver) / n;
+  state.counters["driver_draw_ms"] = 1000 * driver / n;
+  state.counters["present_ms"] = 1000 * present / n;
 }
 BENCHMARK(BM_BeachFrame)->MinTime(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A movie's frames copied onto the back buffer, after its first second; it ends the beach, so it
+// runs last.
+void BM_MovieFrameAllocations(benchmark::State& state) {
+  BeachScene* beach = Beach(state);
+  if (!beach) return;
+  beach->PlayMovie();
+  for (int i = 0; i < 60; ++i) Frame(*beach);
+  CountFrames(state, *beach);
+}
+BENCHMARK(BM_MovieFrameAllocations)->Iterations(240)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "characters/npc_character.h"
 #include "characters/player_character.h"
 #include "dialogue/dialogue.h"
+#include "dk4build/build_context.h"
 #include "dk4build/canvas.h"
 #include "host/granny/granny_instance.h"
 #include "host/win32/process_heap.h"
@@ -132,6 +133,13 @@ void WriteModels(const TempDataDir& data) {
   WriteModel(data, "models\\hutdoor_open.gr2", gltf::PropAnimation("open"));
   WriteModel(data, "models\\hutdoor_close.gr2", gltf::PropAnimation("close"));
   WriteModel(data, "models\\brush_model.gr2", gltf::RigidProp());
+}
+
+void WriteMovie(const TempDataDir& data) {
+  BuildContext built;
+  built.outputDir = data.path();
+  BuildMovies(built, Json::array({{{"file", "movies\\intro.bik"}, {"width", 640}, {"height", 480}, {"seconds", 8},
+                                   {"fps", 25}, {"background", {"#203050", "#a0c0e0"}}, {"ball", "#ffd040"}}}));
 }
 
 void WriteSoundsAndTexts(const TempDataDir& data) {
@@ -297,6 +305,7 @@ bool BeachScene::Open(std::string* why) {
   WriteModels(*data_);
   WriteSoundsAndTexts(*data_);
   WriteScene(*data_);
+  WriteMovie(*data_);
 
   if (!RegisterGameWindowClass() || !(MainWindow = CreateGameWindow())) return *why = "no game window", false;
   if (!CreateD3D(MainWindow)) return *why = "no device", false;
@@ -324,6 +333,11 @@ bool BeachScene::Open(std::string* why) {
 void BeachScene::Update(float dt) { FrameUpdate(dt); }
 void BeachScene::Render() { RenderFrame(TheDevice); }
 void BeachScene::Present() { TheDevice->Present(nullptr, nullptr, nullptr, nullptr); }
+
+void BeachScene::PlayMovie() {
+  TheEventQueue->ClearEvents();
+  TheEventQueue->AddEvent("movie", "intro");
+}
 
 void BeachScene::KeepBusy() {
   if (!TheCurrentScene || !player_) return;

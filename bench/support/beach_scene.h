@@ -3,7 +3,7 @@
 // picture, clouds scrolling, the surf, the lamp and the crab as flip-books, sparkles and smoke,
 // hot spots, Dekkel walking with Orlisa following him, Gorvin in his trousers by the hut with an
 // idle script, idles and blinks, speaking a long voiced line under its caption, the hut door and
-// the brush. The game runs as it runs itself: its window at 800 x 600 (so frames take the direct
+// the brush; and a start-up movie. The game runs as it runs itself: its window at 800 x 600 (so frames take the direct
 // present path on X11), its device, its start-up, and the location loaded by its own verb.
 #pragma once
 
@@ -31,6 +31,10 @@ class BeachScene {
   void Update(float dt);  // the world, the queues, the overlay and the sound
   void Render();          // the frame's draws
   void Present();
+
+  // The start-up movie "intro" (eight seconds of 640 x 480 at 25 frames a second, with sound)
+  // takes over the screen from the beach, as the "movie" verb plays it.
+  void PlayMovie();
 
   // Keeps the scene as it should be measured, the way a player would: sends Dekkel back across
   // the beach once he arrives, and has Gorvin say his line again once it ends.

@@ -1,10 +1,11 @@
-// The demo's beach ("Chapter1Beach", scene "beach") as it will play once its characters arrive,
-// written for the benchmarks with the data builder's picture canvas and glTF writer: the beach
-// picture, clouds scrolling, the surf, the lamp and the crab as flip-books, sparkles and smoke,
-// hot spots, Dekkel walking with Orlisa following him, Gorvin in his trousers by the hut with an
-// idle script, idles and blinks, speaking a long voiced line under its caption, the hut door and
-// the brush; and a start-up movie. The game runs as it runs itself: its window at 800 x 600 (so frames take the direct
-// present path on X11), its device, its start-up, and the location loaded by its own verb.
+// The demo's heaviest scene, the beach of "Chapter1Beach", played from the demo data as the data
+// builder makes it: the beach picture, clouds scrolling, the surf, the lamp and the crab as
+// flip-books, sparkles and smoke, hot spots, the sun, the hut door, the brush, and Gorvin with his
+// idle script, idles and blinks; the arrival conversation spoken under its captions. Dekkel and
+// Orlisa, whom the demo's plan puts on the beach but its scene file does not hold yet, are added
+// with the demo's own models: Dekkel walks along the sand and Orlisa follows him. The game runs as
+// it runs itself: its window at 800 x 600 (so frames take the direct present path on X11), its
+// device, its start-up, and the location loaded by its own verb.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,8 @@
 #include <string>
 
 class WalkingCharacter;
-class Dialogue;
-class TempDataDir;
 class ScopedUserFolders;
+class ScopedDataDir;
 
 class BeachScene {
  public:
@@ -23,8 +23,8 @@ class BeachScene {
   BeachScene(const BeachScene&) = delete;
   BeachScene& operator=(const BeachScene&) = delete;
 
-  // Writes the data, starts the game and loads the beach, whose entry rule starts the line and
-  // the walk. False, with the reason, when the game cannot start here.
+  // Builds the demo data, starts the game, loads the beach and puts Dekkel and Orlisa on it. False,
+  // with the reason, when the game cannot start here.
   bool Open(std::string* why);
 
   // The parts of one frame of the game's loop.
@@ -32,28 +32,25 @@ class BeachScene {
   void Render();          // the frame's draws
   void Present();
 
-  // The start-up movie "intro" (eight seconds of 640 x 480 at 25 frames a second, with sound)
-  // takes over the screen from the beach, as the "movie" verb plays it.
-  void PlayMovie();
-
-  // Keeps the scene as it should be measured, the way a player would: sends Dekkel back across
-  // the beach once he arrives, and has Gorvin say his line again once it ends.
+  // Keeps the scene as it should be measured: sends Dekkel back across the sand once he arrives,
+  // as a walk verb does, and starts the arrival conversation again once it ends.
   void KeepBusy();
-  // Whether Dekkel walks, Orlisa follows and the line is spoken.
+  // Whether Dekkel walks, Orlisa follows and a line is spoken.
   bool Busy() const;
   // A digest of what has begun so far: the animations and controls of every model, the events of
   // every queue, the lines spoken and the walks' goals. It changes in a frame in which something
   // begins, and stays the same in a frame in which everything only goes on.
   std::uint64_t Beginnings() const;
 
-  WalkingCharacter* player() const { return player_; }
-  WalkingCharacter* follower() const { return follower_; }
+  // The demo's start-up movie "intro" takes over the screen from the beach, as the "movie" verb
+  // plays it.
+  void PlayMovie();
 
  private:
   std::unique_ptr<ScopedUserFolders> folders_;
-  std::unique_ptr<TempDataDir> data_;
+  std::unique_ptr<ScopedDataDir> data_;
   bool started_ = false;
-  WalkingCharacter* player_ = nullptr;
-  WalkingCharacter* follower_ = nullptr;
+  WalkingCharacter* dekkel_ = nullptr;
+  WalkingCharacter* orlisa_ = nullptr;
   int walks_ = 0;
 };

@@ -130,8 +130,10 @@ void DemoRun::Click(int x, int y) {
 
 void DemoRun::SkipLine() {
   MoveTo(700, 60);
-  Shell("xdotool keydown --window " + window_ + " ctrl click 1 keyup ctrl 2>/dev/null");
+  SkipLineHere();
 }
+
+void DemoRun::SkipLineHere() { Shell("xdotool keydown --window " + window_ + " ctrl click 1 keyup ctrl 2>/dev/null"); }
 
 bool DemoRun::SkipLines() { return ActUntil([&] { SkipLine(); }, NoCaption, 60s, 2s); }
 

@@ -86,6 +86,8 @@ class DemoRun : public ::testing::Test {
   // Ctrl and a click: the spoken line ends at once. The click is made on the sky, where it can
   // choose no option of a choice box that opens meanwhile.
   void SkipLine();
+  // The same where the mouse is now, which in a mini-game steers the player.
+  void SkipLineHere();
   // Skips spoken lines until no caption is left.
   bool SkipLines();
   void Key(const std::string& key);

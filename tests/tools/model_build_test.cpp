@@ -1,6 +1,6 @@
 // The builder's models load into the game's model resources on a real device: the figure with its
 // hand bone, shadow, expression frames and every animation the game plays by name, clothes that
-// attach to it, a door with its two animations and an item.
+// attach to it, a door with its two animations, items, and a jellyfish with its skins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,8 @@ TEST_F(ModelBuild, FiguresDoorsItemsAndClothesLoadWithTheirAnimations) {
       Json{{"door", "models\\gate_"}},
       Json{{"item", "models\\jar_model.gr2"}, {"shape", "jar"}},
       Json{{"clothing", "items\\Chapter1\\coatb_model.gr2"}, {"part", "coat"}},
+      Json{{"jellyfish", "models\\jelly_"}, {"skins", Json::array({Json{{"glass", "#ff0000"}}, Json{{"glass", "#00ff00"}}})}},
+      Json{{"item", "models\\stringred_model.gr2"}, {"shape", "string"}},
   })}});
   ASSERT_EQ(r.status, 0) << r.said;
 
@@ -68,6 +70,17 @@ TEST_F(ModelBuild, FiguresDoorsItemsAndClothesLoadWithTheirAnimations) {
   ModelResource jar;
   EXPECT_EQ(jar.Load("models\\jar_model.gr2"), 1);
   EXPECT_EQ(jar.instanceCount, 1);
+
+  // The flight game turns each jellyfish into one of its skins by texture name.
+  ModelResource jelly;
+  ASSERT_EQ(jelly.Load("models\\jelly_model.gr2"), 1);
+  EXPECT_EQ(jelly.textureCount, 2);
+  EXPECT_NE(jelly.FindTexture("jellyskin1"), nullptr);
+  EXPECT_NE(jelly.FindTexture("jellyskin2"), nullptr);
+  EXPECT_EQ(jelly.LoadAnimation("attack"), 1);
+  EXPECT_EQ(jelly.LoadAnimation("idle1"), 1);
+  ModelResource string;
+  EXPECT_EQ(string.Load("models\\stringred_model.gr2"), 1);
 }
 
 }  // namespace

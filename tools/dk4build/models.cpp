@@ -3,9 +3,12 @@
 //   animation (stem + name + ".gr2"); the palette colours "skin", "shirt", "trousers", "shoes",
 //   "hair" and "eyes";
 // {"door": stem, "size": [w, h, t], "palette"}: a door in its frame with "open" and "close";
-// {"item": file, "shape": "brush" | "jar" | "box", "palette"}: a rigid thing to pick up;
+// {"item": file, "shape": "brush" | "jar" | "box" | "string", "palette"}: a rigid thing to pick up
+//   (or a guitar string);
 // {"clothing": file, "part": "trousers" | "coat", "palette"}: clothes skinned onto the figure's
-//   skeleton, for the game to attach.
+//   skeleton, for the game to attach;
+// {"jellyfish": stem, "skins": [palette, ...]}: a bell over its tentacles with "idle1" and
+//   "attack", its skins the textures "jellyskin1", "jellyskin2" ... (the first is the material's).
 // Figures face +Z and stand on y = 0, about 190 units tall (a walk-grid cell is 50).
 #include <cmath>
 #include <map>
@@ -306,6 +309,18 @@ void BuildFigure(BuildContext& ctx, const Json& entry) {
 
 // ---- doors, items and clothes ---------------------------------------------------------------
 
+// Two rigid parts, the asset's meshes 0 and 1: the first on the root node, the second on a child
+// node that turns about `hinge`, where its vertices have their origin.
+void HingedNodes(Asset& a, const char* root, const char* part, Vec3 hinge) {
+  a.nodes.resize(2);
+  a.nodes[0].name = root;
+  a.nodes[0].mesh = 0;
+  a.nodes[1].name = part;
+  a.nodes[1].parent = 0;
+  a.nodes[1].translation = hinge;
+  a.nodes[1].mesh = 1;
+}
+
 // A door: the frame on node "door", the panel on node "panel" hinged at the frame's left edge.
 void BuildDoor(BuildContext& ctx, const Json& entry) {
   const std::string stem = entry["door"].get<std::string>();
@@ -323,13 +338,7 @@ void BuildDoor(BuildContext& ctx, const Json& entry) {
   PartBox(panel, {0, 0, -t / 2}, {w, h, t / 2}, "cloth", 0);
   PartBox(panel, {w - 12, h / 2 - 3, t / 2}, {w - 6, h / 2 + 3, t / 2 + 4}, "metal", 0);
   a.meshes = {{"frame", {frame}, {}}, {"panel", {panel}, {}}};
-  a.nodes.resize(2);
-  a.nodes[0].name = "door";
-  a.nodes[0].mesh = 0;
-  a.nodes[1].name = "panel";
-  a.nodes[1].parent = 0;
-  a.nodes[1].translation = {-w / 2, 0, 0};
-  a.nodes[1].mesh = 1;
+  HingedNodes(a, "door", "panel", {-w / 2, 0, 0});
   Write(ctx, stem + "model.gr2", a);
   std::vector<Node> nodes = a.nodes;
   for (Node& n : nodes) n.mesh = -1;
@@ -353,6 +362,8 @@ void BuildItem(BuildContext& ctx, const Json& entry) {
   if (shape == "brush") {
     box({-3, 2, -22}, {3, 8, 8}, "wood");
     box({-7, 0, 8}, {7, 6, 24}, "cloth");
+  } else if (shape == "string") {  // a taut string along x, 400 long before scaling
+    box({-200, -1.5f, -1.5f}, {200, 1.5f, 1.5f}, "metal");
   } else if (shape == "jar") {
     box({-9, 0, -9}, {9, 22, 9}, "glass");
     box({-10, 22, -10}, {10, 27, 10}, "metal");
@@ -386,6 +397,35 @@ void BuildClothing(BuildContext& ctx, const Json& entry) {
   Write(ctx, file, a);
 }
 
+// The bell on node "bell" and its tentacles on "tentacles" below it; the origin is a little under
+// the tentacles' tips, so that the bell rides above the point the game places.
+void BuildJellyfish(BuildContext& ctx, const Json& entry) {
+  const std::string stem = entry["jellyfish"].get<std::string>();
+  Asset a;
+  a.sceneName = "Jellyfish";
+  int n = 0;
+  for (const auto& skin : entry.value("skins", Json::array()))
+    a.images.push_back({"jellyskin" + std::to_string(++n) + ".png", PalettePng(skin)});
+  if (a.images.empty()) a.images.push_back({"jellyskin1.png", PalettePng(Json::object())});
+  a.materials = {{"skin", 0, {1, 1, 1, 1}}};
+  Primitive bell, tentacles;
+  bell.material = tentacles.material = 0;
+  PartBox(bell, {-16, 14, -14}, {24, 34, 14}, "glass", 0);
+  PartBox(bell, {-10, 34, -9}, {18, 40, 9}, "glass", 0);
+  PartBox(bell, {-18, 12, -16}, {26, 16, 16}, "cloth", 0);
+  // Hung from the tentacles' node at the bell's rim, so that "attack" swings them from there.
+  for (float x : {-16.0f, -6.0f, 4.0f, 14.0f}) PartBox(tentacles, {x, -24, -2}, {x + 3, 0, 2}, "cloth", 0);
+  a.meshes = {{"bell", {bell}, {}}, {"tentacles", {tentacles}, {}}};
+  HingedNodes(a, "bell", "tentacles", {4, 14, 0});
+  Write(ctx, stem + "model.gr2", a);
+  std::vector<Node> nodes = a.nodes;
+  for (Node& node : nodes) node.mesh = -1;
+  Write(ctx, stem + "idle1.gr2", AnimationFile("idle1", {Scale(0, 1.6f, {{1, 1, 1}, {1.1f, 0.9f, 1.1f}, {1, 1, 1}})}, nodes));
+  Write(ctx, stem + "attack.gr2",
+        AnimationFile("attack", {Scale(0, 0.6f, {{1, 1, 1}, {1.3f, 0.7f, 1.3f}, {1, 1, 1}}),
+                                 Turn(1, 'z', 0.6f, {0, 40, -40, 0})}, nodes));
+}
+
 }  // namespace
 
 void BuildModels(BuildContext& ctx, const Json& section) {
@@ -398,7 +438,9 @@ void BuildModels(BuildContext& ctx, const Json& section) {
       BuildItem(ctx, entry);
     else if (entry.contains("clothing"))
       BuildClothing(ctx, entry);
+    else if (entry.contains("jellyfish"))
+      BuildJellyfish(ctx, entry);
     else
-      ctx.Error("a model entry needs a figure, door, item or clothing");
+      ctx.Error("a model entry needs a figure, door, item, clothing or jellyfish");
   }
 }

@@ -1,0 +1,81 @@
+// The concert played to its end by the real program: the test plucks each string whose note
+// glows on it, the amplifier climbs to its top, and the win shows the credits and returns to the
+// title. It starts one level short of the win, as a restored game would.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "e2e/demo_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// demo/scenes/stage.json: the strings' rows, numbered as the pluck numbers them, the neck they
+// cross, and the amplifier's meter.
+constexpr int kStringRow[6] = {230, 275, 320, 365, 410, 455};
+constexpr int kNeckLeft = 150, kNeckRight = 580, kNeckTop = 196, kNeckBottom = 482;
+constexpr unsigned kNeck = 0x3a2414, kCreditsSky = 0x2a0b3a;
+
+bool OnStage(const Screenshot& s) { return Near(s, 160, 205, kNeck); }
+bool CreditsShown(const Screenshot& s) { return Near(s, 4, 2, kCreditsSky); }
+// The meter's top lamp, lit red at level 10 only.
+bool AmplifierFull(const Screenshot& s) { return Near(s, 690, 262, 0xff4030); }
+
+bool White(unsigned p) { return Red(p) > 235 && Green(p) > 235 && Blue(p) > 235; }
+
+// The string of a note that glows on it, and where: the glow's dot is the only white patch of
+// six by six pixels on the neck (the notes' rims are thinner).
+bool FindGlow(const Screenshot& s, int* string, int* x) {
+  for (int y = kNeckTop; y < kNeckBottom; y += 3)
+    for (int left = kNeckLeft; left < kNeckRight; left += 3) {
+      bool patch = true;
+      for (int dy = 0; dy < 6 && patch; dy += 2)
+        for (int dx = 0; dx < 6 && patch; dx += 2) patch = White(s.At(left + dx, y + dy));
+      if (!patch) continue;
+      int nearest = 0;
+      for (int i = 1; i < 6; ++i)
+        if (std::abs(kStringRow[i] - y) < std::abs(kStringRow[nearest] - y)) nearest = i;
+      *string = nearest;
+      *x = left;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+class GuitarGame : public DemoRun {
+ protected:
+  // No rest before the press: a glowing note is on its string for less than half a second.
+  void Pluck(int string, int x) {
+    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+          std::to_string(kStringRow[string]) + " click 1 2>/dev/null");
+  }
+};
+
+TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
+  ReplaceScript("chap1start", "fade out\nlocation Chapter2B 0 loading01 stage\nfade in\n");
+  // Level 9 of 10: five more notes win.
+  ReplaceScript("concert", "tag guitarstatus 9\nguitar load\n");
+  ASSERT_NO_FATAL_FAILURE(StartNewGame(OnStage));
+
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  bool kept = false, full = false;
+  while (std::chrono::steady_clock::now() < deadline && !full) {
+    if (!Shoot()) continue;
+    full = AmplifierFull(shot_);
+    int string = 0, x = 0;
+    if (!full && FindGlow(shot_, &string, &x)) {
+      if (!kept) KeepScreenshot("guitar"), kept = true;
+      Pluck(string, x);
+      std::this_thread::sleep_for(100ms);  // the pluck takes the note away before the next look
+    }
+  }
+  ASSERT_TRUE(full) << "the amplifier never reached its top";
+  // Gorvin's bravo, the credits, and the title again.
+  ASSERT_TRUE(WaitFor(CreditsShown, 60s)) << "the win did not show the credits";
+  ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the credits did not return to the title";
+  EXPECT_EQ(EndWithAltF4(), 0);
+}

@@ -1,6 +1,7 @@
 // The flight across the bay played to its end by the real program: the test holds and releases
 // the mouse button to keep Zebuloth clear of the jellyfish it sees on the screen, until the
-// flight lands in the island's store. It starts late in the flight, as a restored game would.
+// flight lands in the island's store. It takes off from the lighthouse, late in the flight, as
+// a restored game would.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +18,8 @@ using namespace std::chrono_literals;
 constexpr unsigned kTrack = 0x8898c0;
 constexpr int kFlyerLeft = 595, kFlyerRight = 625;
 constexpr unsigned kStoreWall = 0x4a4038;
+// demo/scenes/lighthouse.json: the hot spot of the flyer.
+constexpr Point kFlyer{660, 450};
 
 bool InSky(const Screenshot& s) { return Near(s, 400, 26, kTrack); }
 bool InStore(const Screenshot& s) { return Near(s, 250, 15, kStoreWall); }
@@ -72,11 +75,14 @@ class FlightGame : public DemoRun {
   bool held_ = false;
 };
 
-TEST_F(FlightGame, ZebulothFliesPastTheJellyfishToTheIsland) {
-  ReplaceScript("chap1start", "fade out\nlocation Chapter2Lighthouse 0 lighthouse sky\nfade in\n");
+TEST_F(FlightGame, ZebulothFliesFromTheLighthousePastTheJellyfishToTheIsland) {
+  // At the foot of the lighthouse with the lamp lit, where Zebuloth's flyer waits.
+  ReplaceScript("chap1start",
+                "tag lenslit 1\ntag atlighthouse 1\nfade out\nlocation Chapter2Lighthouse 0 lighthouse\nfade in\n");
   // Five seconds from the end of the flight, with the one jellyfish that a resumed flight sends.
   ReplaceScript("flight", "chopper load 65\n");
-  ASSERT_NO_FATAL_FAILURE(StartNewGame(InSky));
+  ASSERT_NO_FATAL_FAILURE(StartNewGame([](const Screenshot& s) { return !TitleShown(s); }));
+  ASSERT_TRUE(ActUntil([&] { Click(kFlyer.x, kFlyer.y); }, InSky, 60s, 8s)) << "the flyer did not take off";
 
   // The flyer's box reaches 60 rows above his feet and a jellyfish's from 55 above its point to
   // 15 below: he passes over it or under it, and waits in the middle while none comes.

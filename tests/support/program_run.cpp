@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Starts Xvfb on display `number`; its pid once it is ready, or -1 when it could not take the
-// display (another server holds it) or did not start.
+// display (another server holds it) or did not start. Without -noreset the server resets when its
+// last client leaves (a probe, a first program that ends) and drops a client connecting meanwhile.
 pid_t StartXvfb(int number, const std::vector<std::string>& serverArguments) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -30,7 +31,7 @@ pid_t StartXvfb(int number, const std::vector<std::string>& serverArguments) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string display = ":" + std::to_string(number);
   std::vector<const char*> argv = {"Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp"};
+                                   "-nolisten", "tcp", "-noreset"};
   for (const std::string& argument : serverArguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   pid_t pid = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,23 +21,32 @@ namespace {
 // Starts Xvfb on display `number`; its pid once it is ready, or -1 when it could not take the
 // display (another server holds it) or did not start. Without -noreset the server resets when its
 // last client leaves (a probe, a first program that ends) and drops a client connecting meanwhile.
+// The server ends with the thread that started it, also when a test is killed on its time-out.
 pid_t StartXvfb(int number, const std::vector<std::string>& serverArguments) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string display = ":" + std::to_string(number);
   std::vector<const char*> argv = {"Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
                                    "-nolisten", "tcp", "-noreset"};
   for (const std::string& argument : serverArguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    close(fds[0]);
+    if (fds[1] != 3) {
+      dup2(fds[1], 3);
+      close(fds[1]);
+    }
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp("Xvfb", const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
   close(fds[1]);
   // The number comes once it serves, and the line's end in a write of its own: closing the pipe
   // before that one arrives makes the server fail on it and quit.

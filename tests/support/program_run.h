@@ -10,7 +10,8 @@
 #include <vector>
 
 // An X server of the test's own (Xvfb on a free display), the DISPLAY of this process and its
-// children while it lives: real pointer and focus events of other tests cannot reach it.
+// children while it lives: real pointer and focus events of other tests cannot reach it. The
+// server also ends when the thread that made it ends.
 // `serverArguments` go to Xvfb as well ({"-fp", "built-ins"}: no core fonts but the server's own).
 class PrivateDisplay {
  public:

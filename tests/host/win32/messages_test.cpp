@@ -153,7 +153,8 @@ TEST_F(WindowMessages, ButtonsCarryTheirFlagsAndFeedGetKeyState) {
 
   MSG m;
   std::vector<UINT> order;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  // Nothing is dispatched, so a paint message would come back forever: the loop is bounded.
+  for (int guard = 0; guard < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
     if (m.message == WM_SETCURSOR) continue;
     order.push_back(m.message);
     if (m.message == WM_LBUTTONDOWN) {

@@ -74,6 +74,9 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
     }
   }
   ASSERT_TRUE(full) << "the amplifier never reached its top";
+  // The last pluck left the pointer on a string, where the title has its signs: one under the
+  // pointer would show lit. Aside, below the strings and right of every sign.
+  MoveTo(700, 560);
   // Gorvin's bravo, the credits, and the title again.
   ASSERT_TRUE(WaitFor(CreditsShown, 60s)) << "the win did not show the credits";
   ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the credits did not return to the title";

@@ -3,13 +3,16 @@
 //   animation (stem + name + ".gr2"); the palette colours "skin", "shirt", "trousers", "shoes",
 //   "hair" and "eyes";
 // {"door": stem, "size": [w, h, t], "palette"}: a door in its frame with "open" and "close";
-// {"item": file, "shape": "brush" | "jar" | "box" | "string", "palette"}: a rigid thing to pick up
-//   (or a guitar string);
+// {"item": file, "shape": "brush" | "jar" | "shell" | "lens" | "box" | "string", "scale",
+//   "centred", "palette"}: a rigid thing to pick up (or a guitar string); it stands on its
+//   origin, or with "centred" (the inventory bar's models, which show and spin around their
+//   origin) is centred on it;
 // {"clothing": file, "part": "trousers" | "coat", "palette"}: clothes skinned onto the figure's
 //   skeleton, for the game to attach;
 // {"jellyfish": stem, "skins": [palette, ...]}: a bell over its tentacles with "idle1" and
 //   "attack", its skins the textures "jellyskin1", "jellyskin2" ... (the first is the material's).
 // Figures face +Z and stand on y = 0, about 190 units tall (a walk-grid cell is 50).
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -54,6 +57,48 @@ void PartBox(Primitive& p, Vec3 lo, Vec3 hi, const std::string& part, uint8_t jo
     p.vertices[i].uv = {(cell % 4 + 0.5f) / 4, (cell / 4 + 0.5f) / 4};
     p.vertices[i].joints = {joint, 0, 0, 0};
     p.vertices[i].weights = {1, 0, 0, 0};
+  }
+}
+
+// An upright prism facing +Z: its outline is the arc of an ellipse from angle a0 to a1 (radians,
+// counter-clockwise from +X) closed by a straight edge, between z0 and z1; one part's colour.
+void PartPrism(Primitive& p, Vec3 centre, float rx, float ry, float z0, float z1, float a0, float a1, int sides,
+               const std::string& part) {
+  const int cell = PartCell(part);
+  const std::array<float, 2> uv{(cell % 4 + 0.5f) / 4, (cell / 4 + 0.5f) / 4};
+  std::vector<std::array<float, 2>> rim;
+  for (int i = 0; i <= sides; ++i) {
+    const float a = a0 + (a1 - a0) * float(i) / float(sides);
+    rim.push_back({centre[0] + rx * std::cos(a), centre[1] + ry * std::sin(a)});
+  }
+  if (a1 - a0 >= 2 * std::numbers::pi_v<float> - 1e-3f) rim.pop_back();  // a whole ellipse
+  auto vertex = [&](float x, float y, float z, Vec3 n) {
+    gltf::Vertex v;
+    v.position = {x, y, z};
+    v.normal = n;
+    v.uv = uv;
+    p.vertices.push_back(v);
+    return uint32_t(p.vertices.size() - 1);
+  };
+  const uint32_t front = uint32_t(p.vertices.size());
+  for (auto& r : rim) vertex(r[0], r[1], centre[2] + z1, {0, 0, 1});
+  const uint32_t back = uint32_t(p.vertices.size());
+  for (auto& r : rim) vertex(r[0], r[1], centre[2] + z0, {0, 0, -1});
+  const uint32_t n = uint32_t(rim.size());
+  for (uint32_t i = 1; i + 1 < n; ++i) {  // the outline is convex: a fan
+    p.indices.insert(p.indices.end(), {front, front + i, front + i + 1});
+    p.indices.insert(p.indices.end(), {back, back + i + 1, back + i});
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto& a = rim[i];
+    const auto& b = rim[(i + 1) % n];
+    const float nx = b[1] - a[1], ny = a[0] - b[0], len = std::hypot(nx, ny);
+    const Vec3 normal{nx / len, ny / len, 0};
+    const uint32_t q = vertex(a[0], a[1], centre[2] + z0, normal);
+    vertex(b[0], b[1], centre[2] + z0, normal);
+    vertex(b[0], b[1], centre[2] + z1, normal);
+    vertex(a[0], a[1], centre[2] + z1, normal);
+    p.indices.insert(p.indices.end(), {q, q + 1, q + 2, q, q + 2, q + 3});
   }
 }
 
@@ -367,8 +412,24 @@ void BuildItem(BuildContext& ctx, const Json& entry) {
   } else if (shape == "jar") {
     box({-9, 0, -9}, {9, 22, 9}, "glass");
     box({-10, 22, -10}, {10, 27, 10}, "metal");
+  } else if (shape == "shell") {
+    PartPrism(p, {0, 0, 0}, 16 * s, 14 * s, -3 * s, 3 * s, 0, std::numbers::pi_v<float>, 8, "cloth");
+    box({-4, -2, -4}, {4, 2, 4}, "cloth");
+  } else if (shape == "lens") {
+    // The great lens: glass in a brass ring, upright and facing +Z, standing on its origin.
+    const float pi2 = 2 * std::numbers::pi_v<float>;
+    PartPrism(p, {0, 76 * s, 0}, 56 * s, 76 * s, -6 * s, 6 * s, 0, pi2, 32, "metal");
+    PartPrism(p, {0, 76 * s, 0}, 50 * s, 69 * s, -7 * s, 7 * s, 0, pi2, 32, "glass");
+    PartPrism(p, {0, 76 * s, 0}, 26 * s, 36 * s, -8 * s, 8 * s, 0, pi2, 24, "wood");
   } else {
     box({-10, 0, -10}, {10, 20, 10}, "wood");
+  }
+  if (entry.value("centred", false)) {
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const auto& v : p.vertices)
+      for (size_t k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
+    for (auto& v : p.vertices)
+      for (size_t k = 0; k < 3; ++k) v.position[k] -= (lo[k] + hi[k]) / 2;
   }
   a.meshes = {{"item", {p}, {}}};
   Node n;

@@ -1,8 +1,8 @@
 // Scene files and location files. Objects are made by the game's own factory and written by their
 // own Save operations, so the game reads exactly what is written here.
 //
-// Scene source: {"file", "name", "camera": {...}, "grid": [64 rows of 64 characters: '.' free,
-// '#' blocked, 'r' restricted], "music": [[condition, file]], "events": [[condition, command]],
+// Scene source: {"file", "name", "camera": {...}, "walk": {...} or "grid": [...] (walk_area.h),
+// "music": [[condition, file]], "events": [[condition, command]],
 // "objects": [{"type": "2DOB", "name", "caption", "position": [x, y, z], "events", "captions":
 // [[condition, caption]], "rules": [[condition, events]], "visible", "scale", "sortDepth", ...}]}.
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "dk4build/build_context.h"
 #include "dk4build/name_check.h"
 #include "dk4build/object_fields.h"
+#include "dk4build/walk_area.h"
 #include "objects2d/hotspot.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
@@ -19,34 +20,6 @@
 #include "scene/scene_object_list.h"
 
 namespace {
-
-void WriteCamera(std::FILE* f, const Json& cam, const Json& grid) {
-  auto vec = [&](const char* key, std::array<float, 3> d) {
-    if (cam.contains(key))
-      for (int i = 0; i < 3; ++i) d[i] = cam[key][i].get<float>();
-    return d;
-  };
-  WriteU32(f, MakeTag("CAMR"));
-  WriteU16(f, 20);
-  for (float v : vec("ambient", {0.5f, 0.5f, 0.5f})) WriteF32(f, v);
-  for (float v : vec("position", {0, 0, 500})) WriteF32(f, v);
-  for (float v : vec("orientation", {0, 0, 0})) WriteF32(f, v);  // elevation, azimuth, roll
-  for (float v : vec("offset", {0, 0, 0})) WriteF32(f, v);
-  WriteF32(f, cam.value("fov", 0.6108652f));
-  WriteF32(f, cam.value("near", 10.0f));
-  WriteF32(f, cam.value("far", 10000.0f));
-  WriteU16(f, 800);
-  WriteU16(f, 0);
-  WriteI16(f, static_cast<std::int16_t>(cam.value("spacing", 50)));
-  WriteI16(f, 64);
-  // Row r of the source is grid x = r; column c is z = c.
-  std::uint8_t cells[64 * 64] = {};
-  for (size_t x = 0; x < grid.size() && x < 64; ++x) {
-    std::string row = grid[x].get<std::string>();
-    for (size_t z = 0; z < row.size() && z < 64; ++z) cells[64 * x + z] = row[z] == '#' ? 1 : row[z] == 'r' ? 2 : 0;
-  }
-  std::fwrite(cells, 1, sizeof cells, f);
-}
 
 void WriteRules(std::FILE* f, std::uint32_t tag, const Json& rules) {
   WriteU32(f, tag);
@@ -76,6 +49,7 @@ void NoteObjectNames(BuildContext& ctx, const SceneObject& o, const SceneObjectL
     case kTagParticles:    // its texture
     case kTagDoor:         // and the models, whose companion files are all optional
     case kTagItem:
+    case kTagInventoryItem:
     case kTagNpc:
     case kTagPlayer:
       NoteFile(ctx, o.name, where);
@@ -99,8 +73,13 @@ void NoteObjectNames(BuildContext& ctx, const SceneObject& o, const SceneObjectL
   for (const auto& rule : o.eventRules) NoteEvents(ctx, rule->events, where, dialogue);
 }
 
+// An inventory layout file holds only the records the inventory reads: the scene name it skips,
+// the camera for its ambient colour, the bar's light, its item models and its frames.
+bool LayoutRecord(const std::string& type) { return type == "LITE" || type == "INVI" || type == "2DAN"; }
+
 void BuildScene(BuildContext& ctx, const Json& scene) {
   std::string file = scene.value("file", std::string());
+  const bool layout = scene.value("inventory", false);
   std::FILE* f = std::fopen(ctx.Output(file).c_str(), "wb");
   if (!f) {
     ctx.Error("cannot write " + file);
@@ -108,8 +87,12 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
   }
   WriteU32(f, MakeTag("SCEN"));
   WriteText(f, scene.value("name", std::string()).c_str(), 256);
-  WriteCamera(f, scene.value("camera", Json::object()), scene.value("grid", Json::array()));
-  NoteSceneBuilt(ctx, scene.value("name", std::string()));
+  const std::vector<std::uint8_t> camera = CameraBody(ctx, scene);
+  WriteU32(f, MakeTag("CAMR"));
+  std::fwrite(camera.data(), 1, camera.size(), f);
+  if (layout && (scene.contains("music") || scene.contains("events") || scene.contains("walk")))
+    ctx.Error(file + ": an inventory layout has no music, entry events or walk area");
+  if (!layout) NoteSceneBuilt(ctx, scene.value("name", std::string()));
   if (scene.contains("music")) {
     WriteRules(f, MakeTag("MUSC"), scene["music"]);
     for (const auto& rule : scene["music"]) NoteFile(ctx, rule[1].get<std::string>(), file + " (music)");
@@ -125,6 +108,10 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
       ctx.Error(file + ": object type must have four characters: " + type);
       continue;
     }
+    if (layout && !LayoutRecord(type)) {
+      ctx.Error(file + ": an inventory layout holds no " + type + " object");
+      continue;
+    }
     char tag[5] = {type[0], type[1], type[2], type[3], 0};
     SceneObject* object = list.CreateObject(MakeTag(tag), 1);
     if (!object) {
@@ -135,13 +122,18 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
     object->Save(f);
   }
   for (const SceneObject* object : list.objects) NoteObjectNames(ctx, *object, list, file);
+  SceneCamera entered;
+  LoadEnteredCamera(camera, entered);
+  CheckCharacterPlaces(ctx, entered, list, file);
+  CheckWalkTargets(ctx, entered, list, file);
   WriteU32(f, MakeTag("DONE"));
   std::fclose(f);
 }
 
 }  // namespace
 
-// Entries: scene source files (relative to the source folder).
+// Entries: scene source files (relative to the source folder); a source with "inventory": true
+// is an inventory layout file.
 void BuildScenes(BuildContext& ctx, const Json& section) {
   for (const auto& entry : section) {
     Json scene = ReadJsonFile(ctx, ctx.Source(entry.get<std::string>()));

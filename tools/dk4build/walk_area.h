@@ -1,0 +1,35 @@
+// A scene's camera body ('CAMR') and its walk grid. The grid may be drawn as polygons on the
+// screen over the scene's picture: a cell takes the kind of the polygon its centre projects into
+// through the scene's own camera, so the floor of the picture and the walkable cells agree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dk4build/build_context.h"
+#include "scene/scene_camera.h"
+
+class SceneObjectList;
+
+// The 'CAMR' body after its tag, from the scene source's "camera" and "walk" (or "grid": 64 rows
+// of 64 characters, '.' free, '#' blocked, 'r' restricted; row r is grid x = r, column c is z = c).
+// "walk": {"free": [polygon, ...], "restricted": [...], "blocked": [...]}, a polygon being screen
+// points [[x, y], ...]; blocked wins over restricted, restricted over free; a cell in no polygon
+// is blocked.
+std::vector<std::uint8_t> CameraBody(BuildContext& ctx, const Json& scene);
+
+// The camera as the game holds it once the scene has been entered: loaded from the body, set to the
+// window, and its off-screen cells marked restricted.
+void LoadEnteredCamera(const std::vector<std::uint8_t>& body, SceneCamera& camera);
+
+// Every place where a player or a follower stands once a scene is entered (each entry point and
+// the end of the walk in from it, or the loaded place) must be a free cell on the screen: a player
+// or follower on any other cell locks the player's input.
+void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
+                          const std::string& file);
+
+// Every cell that an object's events walk or run the player to ("walk x y", "run x y") must be a
+// free cell once the scene's restricted cells are converted: a player left standing on any other
+// cell locks the player's input.
+void CheckWalkTargets(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
+                      const std::string& file);

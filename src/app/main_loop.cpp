@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/device.h"
+#include "app/frame_log.h"
 #include "app/log.h"
 #include "app/window.h"
 #include "host/win32/window.h"
@@ -28,7 +29,9 @@ void RunLoopIteration() {
   if (IsAppActive) {
     RECT client;
     GetClientRect(MainWindow, &client);
-    FrameUpdate(GrannyGetSecondsElapsed(&LastFrameClock, &FrameClock));
+    const float dt = GrannyGetSecondsElapsed(&LastFrameClock, &FrameClock);
+    FrameUpdate(dt);
+    LogFrameTime(TheCurrentScene ? TheCurrentScene->name : "", dt);
   }
   // The update may have moved FrameClock on (scene loading, a clock reset): that time stays
   // out of the next frame's dt, and while inactive no time accumulates at all.

@@ -4,8 +4,11 @@
 // Scene source: {"file", "name", "camera": {...}, "walk": {...} or "grid": [...] (walk_area.h),
 // "music": [[condition, file]], "events": [[condition, command]],
 // "objects": [{"type": "2DOB", "name", "caption", "position": [x, y, z], "events", "captions":
-// [[condition, caption]], "rules": [[condition, events]], "visible", "scale", "sortDepth", ...}]}.
+// [[condition, caption]], "rules": [[condition, events]], "visible", "scale", "sortDepth", ...}]};
+// a character with "walkIn": false is one the scene is only entered without the walk in (a
+// mini-game steers it from its entry point).
 #include <algorithm>
+#include <set>
 #include <cstring>
 
 #include "dk4build/build_context.h"
@@ -102,6 +105,7 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
     for (const auto& rule : scene["events"]) NoteEvents(ctx, rule[1].get<std::string>(), file + " (entry events)", SceneDialogue(file));
   }
   SceneObjectList list;
+  std::set<const SceneObject*> standing;  // characters the scene is never walked into
   for (const auto& source : scene.value("objects", Json::array())) {
     std::string type = source.value("type", std::string());
     if (type.size() != 4) {
@@ -119,12 +123,13 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
       continue;
     }
     SetObjectFields(ctx, *object, source);
+    if (!source.value("walkIn", true)) standing.insert(object);
     object->Save(f);
   }
   for (const SceneObject* object : list.objects) NoteObjectNames(ctx, *object, list, file);
   SceneCamera entered;
   LoadEnteredCamera(camera, entered);
-  CheckCharacterPlaces(ctx, entered, list, file);
+  CheckCharacterPlaces(ctx, entered, list, standing, file);
   CheckWalkTargets(ctx, entered, list, file);
   WriteU32(f, MakeTag("DONE"));
   std::fclose(f);

@@ -133,7 +133,7 @@ std::vector<std::uint8_t> CameraBody(BuildContext& ctx, const Json& scene) {
 }
 
 void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
-                          const std::string& file) {
+                          const std::set<const SceneObject*>& standing, const std::string& file) {
   for (SceneObject* object : list.objects) {
     const WalkingCharacter* c = AsWalkingCharacter(object);
     if (!c || !(c->isDefaultPlayer || c->followsPlayer)) continue;
@@ -145,10 +145,12 @@ void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const Sc
         ctx.Error(file + " (" + c->name + "): " + what + " (" + std::to_string(int(position[0])) + ", " +
                   std::to_string(int(position[2])) + ") is on no free cell of the walk area");
     };
-    check(c->position, "its place");
+    // With entry points the loaded place is never used: an entry index that none has takes the first.
+    if (c->entryPoints.empty()) check(c->position, "its place");
     for (const EntryPoint& e : c->entryPoints) {
       const std::string entry = "entry point " + std::to_string(e.id);
       check(e.position, entry);
+      if (standing.count(object)) continue;
       const float yaw = e.rotation[1];
       const float end[3] = {e.position[0] + walkIn * std::sin(yaw), 0, e.position[2] + walkIn * std::cos(yaw)};
       check(end, "the walk in from " + entry);

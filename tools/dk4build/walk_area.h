@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "dk4build/build_context.h"
 #include "scene/scene_camera.h"
 
+class SceneObject;
 class SceneObjectList;
 
 // The 'CAMR' body after its tag, from the scene source's "camera" and "walk" (or "grid": 64 rows
@@ -23,10 +26,11 @@ std::vector<std::uint8_t> CameraBody(BuildContext& ctx, const Json& scene);
 void LoadEnteredCamera(const std::vector<std::uint8_t>& body, SceneCamera& camera);
 
 // Every place where a player or a follower stands once a scene is entered (each entry point and
-// the end of the walk in from it, or the loaded place) must be a free cell on the screen: a player
-// or follower on any other cell locks the player's input.
+// the end of the walk in from it, or the loaded place of one without entry points) must be a free
+// cell on the screen: a player or follower on any other cell locks the player's input. The
+// `standing` characters are never walked in.
 void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
-                          const std::string& file);
+                          const std::set<const SceneObject*>& standing, const std::string& file);
 
 // Every cell that an object's events walk or run the player to ("walk x y", "run x y") must be a
 // free cell once the scene's restricted cells are converted: a player left standing on any other

@@ -13,53 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// demo/scenes/cave.json and CavernInt02 to 04: the pool, the chambers' floors, the five
-// crystals (above their tunnels) and the marks of the tunnels chosen right.
-constexpr unsigned kPool = 0x16405a;
-constexpr unsigned kFirstFloor = 0x1e1814, kSecondFloor = 0x141c26, kLastFloor = 0x283848;
-constexpr unsigned kMark = 0xbff6ff;
-constexpr int kTunnelX[5] = {120, 260, 400, 540, 680};
-constexpr int kTunnelY = 420, kCrystalY = 262;
+constexpr unsigned kPool = 0x16405a;  // the pool in the sea cave (demo/scenes/cave.json)
 
 bool InCave(const Screenshot& s) { return Near(s, 430, 466, kPool); }
-bool FirstChamber(const Screenshot& s) { return Near(s, 100, 560, kFirstFloor); }
-bool SecondChamber(const Screenshot& s, int marks) {
-  return Near(s, 100, 560, kSecondFloor) && Near(s, 380, 518, kMark) == (marks >= 1) &&
-         Near(s, 420, 518, kMark) == (marks >= 2);
-}
-bool LastChamber(const Screenshot& s) { return Near(s, 700, 560, kLastFloor); }
 
-// The crystal that glows now, or -1: its middle spike turns white.
-int Glowing(const Screenshot& s) {
-  for (int i = 0; i < 5; ++i) {
-    const unsigned p = s.At(kTunnelX[i] + 1, kCrystalY);
-    if (Red(p) > 190 && Green(p) > 190 && Blue(p) > 190) return i;
-  }
-  return -1;
-}
-
-class CaveGame : public DemoRun {
- protected:
-  // The order in which `count` crystals glow, read off the screen; spoken lines before the glows
-  // are skipped.
-  std::vector<int> WatchGlows(size_t count) {
-    std::vector<int> order;
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    auto lastSkip = std::chrono::steady_clock::now() - 1h;
-    while (order.size() < count && std::chrono::steady_clock::now() < deadline) {
-      if (!Shoot()) continue;
-      if (!NoCaption(shot_) && std::chrono::steady_clock::now() - lastSkip > 1s) {
-        SkipLine();
-        lastSkip = std::chrono::steady_clock::now();
-      }
-      const int glow = Glowing(shot_);
-      if (glow >= 0 && (order.empty() || order.back() != glow)) order.push_back(glow);
-    }
-    return order;
-  }
-
-  void Tunnel(int i) { Click(kTunnelX[i], kTunnelY); }
-};
+using CaveGame = DemoRun;
 
 }  // namespace
 

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +42,24 @@ std::string ReadLog(const fs::path& path) {
   return text.str();
 }
 
+bool FirstChamber(const Screenshot& s) { return Near(s, 100, 560, 0x1e1814); }
+
+bool SecondChamber(const Screenshot& s, int marks) {
+  constexpr unsigned kSecondFloor = 0x141c26, kMark = 0xbff6ff;
+  return Near(s, 100, 560, kSecondFloor) && Near(s, 380, 518, kMark) == (marks >= 1) &&
+         Near(s, 420, 518, kMark) == (marks >= 2);
+}
+
+bool LastChamber(const Screenshot& s) { return Near(s, 700, 560, 0x283848); }
+
+int Glowing(const Screenshot& s) {
+  for (int i = 0; i < 5; ++i) {
+    const unsigned p = s.At(kTunnelX[i] + 1, kCrystalY);
+    if (Red(p) > 190 && Green(p) > 190 && Blue(p) > 190) return i;
+  }
+  return -1;
+}
+
 void DemoRun::SetUp() {
   // Its own X server, so that the real pointer and keys of other tests never meet its clicks.
   display_.emplace();
@@ -47,7 +68,7 @@ void DemoRun::SetUp() {
   std::string build = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + DK4_SOURCE_DIR + "/demo " + folder_.string();
   ASSERT_EQ(std::system(build.c_str()), 0) << "the demo data did not build";
   // Sound plays silently at its real pace.
-  env_ = {"ALSOFT_DRIVERS=null"};
+  env_ = {"ALSOFT_DRIVERS=null", "DK4_FRAME_LOG=" + (folder_ / "frames.log").string()};
 }
 
 void DemoRun::TearDown() {
@@ -128,6 +149,24 @@ void DemoRun::Click(int x, int y) {
   Shell("xdotool click --window " + window_ + " 1 2>/dev/null");
 }
 
+void DemoRun::RightClick(int x, int y) {
+  MoveTo(x, y);
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool click --window " + window_ + " 3 2>/dev/null");
+}
+
+void DemoRun::Drag(int fromX, int fromY, int toX, int toY) {
+  MoveTo(fromX, fromY);
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool mousedown --window " + window_ + " 1 2>/dev/null");
+  for (int i = 1; i <= 8; ++i) {
+    std::this_thread::sleep_for(100ms);
+    MoveTo(fromX + (toX - fromX) * i / 8, fromY + (toY - fromY) * i / 8);
+  }
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool mouseup --window " + window_ + " 1 2>/dev/null");
+}
+
 void DemoRun::SkipLine() {
   MoveTo(700, 60);
   SkipLineHere();
@@ -151,4 +190,44 @@ int DemoRun::EndWithAltF4() {
     status = WaitForExit(pid_, 1s);
   }
   return status;
+}
+
+std::vector<int> DemoRun::WatchGlows(size_t count) {
+  std::vector<int> order;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  auto lastSkip = std::chrono::steady_clock::now() - 1h;
+  while (order.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (!Shoot()) continue;
+    if (!NoCaption(shot_) && std::chrono::steady_clock::now() - lastSkip > 1s) {
+      SkipLine();
+      lastSkip = std::chrono::steady_clock::now();
+    }
+    const int glow = Glowing(shot_);
+    if (glow >= 0 && (order.empty() || order.back() != glow)) order.push_back(glow);
+  }
+  return order;
+}
+
+void DemoRun::PrintSlowestScene() {
+  std::map<std::string, std::vector<double>> frames;
+  std::ifstream log(folder_ / "frames.log");
+  std::string line;
+  while (std::getline(log, line)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) frames[line.substr(0, tab)].push_back(std::atof(line.c_str() + tab + 1));
+  }
+  std::string slowest;
+  double median = -1, worst = 0;
+  size_t total = 0;
+  for (auto& [scene, times] : frames) {
+    total += times.size();
+    std::sort(times.begin(), times.end());
+    if (scene.empty() || times[times.size() / 2] <= median) continue;
+    slowest = scene;
+    median = times[times.size() / 2];
+    worst = times.back();
+  }
+  ASSERT_FALSE(slowest.empty()) << "the game logged no frame times";
+  std::printf("frame times: %zu frames in %zu scenes; slowest scene \"%s\": median %.1f ms, worst %.1f ms\n", total,
+              frames.size(), slowest.c_str(), median * 1000, worst * 1000);
 }

@@ -49,6 +49,16 @@ inline unsigned Blue(unsigned p) { return p & 0xFF; }
 inline bool Dark(unsigned p) { return Red(p) < 0x60 && Green(p) < 0x60 && Blue(p) < 0x60; }
 std::string ReadLog(const std::filesystem::path& path);
 
+// The crystal chambers (demo/scenes/CavernInt02 to 04): their floors, the marks of the tunnels
+// chosen right, and the five tunnels with their crystals above them.
+bool FirstChamber(const Screenshot& s);
+bool SecondChamber(const Screenshot& s, int marks);
+bool LastChamber(const Screenshot& s);
+constexpr int kTunnelX[5] = {120, 260, 400, 540, 680};
+constexpr int kTunnelY = 420, kCrystalY = 262;
+// The crystal that glows now, or -1: its middle spike turns white.
+int Glowing(const Screenshot& s);
+
 class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -83,6 +93,9 @@ class DemoRun : public ::testing::Test {
   // press, as a player's hand would.
   void Click(int x, int y);
   void ClickSign(Point sign) { Click(sign.x + 120, sign.y + 22); }
+  void RightClick(int x, int y);
+  // Presses over one point, moves there in steps, and lets go over another.
+  void Drag(int fromX, int fromY, int toX, int toY);
   // Ctrl and a click: the spoken line ends at once. The click is made on the sky, where it can
   // choose no option of a choice box that opens meanwhile.
   void SkipLine();
@@ -96,6 +109,15 @@ class DemoRun : public ::testing::Test {
   void KeepScreenshot(const std::string& name);
 
   int EndWithAltF4();
+
+  // The order in which `count` crystals of a chamber glow, read off the screen; spoken lines
+  // before the glows are skipped.
+  std::vector<int> WatchGlows(size_t count);
+  void Tunnel(int i) { Click(kTunnelX[i], kTunnelY); }
+
+  // Prints the frame times the game logged over the run: the scene whose median frame is the
+  // slowest, with that median and its worst frame.
+  void PrintSlowestScene();
 
   std::optional<PrivateDisplay> display_;
   std::filesystem::path folder_;

@@ -2,10 +2,13 @@
 // would, and every step is checked on the screen (and, for saved games, in the files): the
 // start-up movies run into the title, a second copy is refused, the title's signs light up and
 // open the options page and the credits, a new game loads the first chapter, the pause menu
-// returns to the title, where the last game can be continued, and the Quit sign ends the game; in
-// the first chapter a keeper's model gives a voiced conversation with choices, a torch light
-// blinks on a bucket, a door opens and stays open, a video plays, a lamp stays lit, a quick save
-// and a quick load come back across the second chapter's loading screen, and the pause menu opens
+// returns to the title, where the last game can be continued, and the Quit sign ends the game.
+// The adventure is played to the lit lamp: Dekkel walks where the floor is clicked with Orlisa
+// following, a keeper's model gives a voiced conversation with choices, items are taken with the
+// take animation, combined in the bar and used on the lens, a torch light blinks on a bucket, the
+// crystal memory game leads to the jar of polish, a door opens and stays open, a video plays, a
+// lamp stays lit, the second chapter comes behind its own loading screen, a game saved into a slot
+// is loaded from the title, a quick load comes back across the chapters, and the pause menu opens
 // its options. With DK4_SCREENSHOTS set to a folder it keeps the screenshots that the README
 // shows.
 #include <gtest/gtest.h>
@@ -37,6 +40,12 @@ constexpr unsigned kDuskSky = 0x3a2a5c;      // top of the second chapter's sky
 constexpr unsigned kGorvinShirt = 0xb8565c;  // Gorvin's model in the beach's light
 constexpr unsigned kOpenDoor = 0x53341c;     // the hut's door model swung open
 constexpr unsigned kPool = 0x16405a;         // the pool in the sea cave
+constexpr unsigned kOrlisaShirt = 0x52a04b;  // Orlisa's model in the beach's light
+constexpr unsigned kLampRoomRoof = 0x2c3440; // the roof of the lamp room
+
+// Dekkel's yellow shirt in the beach's light, and his raincoat at dusk.
+bool DekkelShirt(unsigned p) { return Red(p) > 0xb0 && Green(p) > 0x80 && Blue(p) < 0x50 && Red(p) > Green(p) + 0x20; }
+bool DekkelCoat(unsigned p) { return Red(p) > 0x90 && Green(p) > 0x70 && Blue(p) < 0x50 && Red(p) > Green(p) + 0x10; }
 
 constexpr Point kBack{40, 520};  // on the credits
 
@@ -119,11 +128,9 @@ TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
   EXPECT_EQ(WaitForExit(pid_, 30s), 0) << "the Quit sign did not end the game cleanly";
 }
 
-TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
-  ASSERT_NO_FATAL_FAILURE(StartGameWindow());
-  ASSERT_TRUE(WaitFor(TitleShown, 90s)) << "the title scene did not appear after the start-up movies";
+TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   auto beach = [](const Screenshot& s) { return Near(s, 4, 2, kBeachSky); };
-  ASSERT_TRUE(ActUntil([&] { ClickSign(kNewGame); }, beach, 60s, 20s)) << "the new game did not reach the beach";
+  ASSERT_NO_FATAL_FAILURE(StartNewGame(beach));
 
   // The narrator welcomes the player on the first visit: a white caption, voiced, then Dekkel's
   // line in his yellow.
@@ -131,9 +138,17 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kDekkel); }, 30s)) << "no caption of Dekkel's";
   ASSERT_TRUE(SkipLines()) << "the welcome did not end";
 
-  // Gorvin stands by his hut as a model; a click on him starts his conversation: his opening in
-  // pink, then the choice box over the darkened beach.
+  // Dekkel and Orlisa stand by the boat, Gorvin by his hut.
+  EXPECT_GT(Count(shot_, 400, 330, 460, 450, DekkelShirt), 30) << "Dekkel's model is not drawn";
+  EXPECT_GT(CountNear(shot_, 350, 330, 400, 450, kOrlisaShirt), 30) << "Orlisa's model is not drawn";
   EXPECT_GT(CountNear(shot_, 280, 335, 310, 430, kGorvinShirt), 30) << "Gorvin's model is not drawn";
+
+  // The path to the lighthouse is not shown before Gorvin tells of the lens.
+  auto signpost = [](const Screenshot& s) { return Near(s, 620, 322, kSignpost); };
+  EXPECT_FALSE(signpost(shot_)) << "the signpost shows before the task is known";
+
+  // A click on Gorvin walks Dekkel to him and starts his conversation: his opening in pink, then
+  // the choice box over the darkened beach.
   ASSERT_TRUE(ActUntil([&] { Click(292, 375); }, [](const Screenshot& s) { return Caption(s, kGorvin); }, 30s, 6s))
       << "clicking Gorvin started no conversation";
   auto choices = [](const Screenshot& s) { return Dark(s.At(200, 490)) && CountNear(s, 0, 480, 400, 600, kDekkel) > 200; };
@@ -142,7 +157,6 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   // The third topic ("Can we help ...") gives the task; its end shows the signpost.
   ASSERT_TRUE(ActUntil([&] { Click(100, 555); }, [](const Screenshot& s) { return !Dark(s.At(200, 490)); }, 20s, 4s))
       << "choosing a topic did not close the choice box";
-  auto signpost = [](const Screenshot& s) { return Near(s, 490, 330, kSignpost); };
   auto fewerChoices = [&](const Screenshot& s) { return signpost(s) && Dark(s.At(200, 530)) && !Dark(s.At(200, 500)); };
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, fewerChoices, 60s, 2s))
       << "the task did not show the signpost and offer the remaining topics";
@@ -151,13 +165,47 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
       << "choosing goodbye did not close the choice box";
   ASSERT_TRUE(SkipLines()) << "the goodbye did not end the conversation";
 
-  // The sea cave: an old bucket flickers in the blinking torch light.
+  // The signpost refuses the climb without brush and polish.
+  ASSERT_TRUE(ActUntil([&] { Click(620, 322); }, [](const Screenshot& s) { return Caption(s, kDekkel); }, 20s, 6s))
+      << "the signpost said nothing without the brush and the polish";
+  ASSERT_TRUE(SkipLines()) << "the refusal did not end";
+
+  // A click on the floor walks Dekkel there, and Orlisa does not follow a click.
+  auto dekkelLeft = [](const Screenshot& s) { return Count(s, 110, 360, 200, 480, DekkelShirt) > 30; };
+  ASSERT_TRUE(ActUntil([&] { Click(150, 470); }, dekkelLeft, 30s, 10s)) << "Dekkel did not walk to the clicked floor";
+
+  // The shell and the brush are taken with the pick-up and the take animation: each spins in the
+  // middle of the screen over a glow, which lightens the screen left of it against how it looked
+  // before, and leaves the sand.
+  auto warmth = [](const Screenshot& s) {
+    long sum = 0;
+    for (int y = 230; y < 370; ++y)
+      for (int x = 330; x < 370; ++x) sum += long(Red(s.At(x, y)) + Green(s.At(x, y)));
+    return sum;
+  };
+  long calm = 0;
+  auto taking = [&](const Screenshot& s) { return warmth(s) > calm + 40 * 140 * 30; };
+  auto stillScene = [&] {
+    if (Shoot()) calm = warmth(shot_);
+  };
+  auto shellGone = [&](const Screenshot& s) { return !Near(s, 425, 500, 0xf7d2c4) && !taking(s); };
+  stillScene();
+  ASSERT_TRUE(ActUntil([&] { Click(425, 500); }, taking, 45s, 20s)) << "taking the shell showed no take animation";
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, shellGone, 60s, 2s)) << "the shell stayed in the sand";
+  ASSERT_TRUE(SkipLines()) << "the shell's lines did not end";
+  stillScene();
+  ASSERT_TRUE(ActUntil([&] { Click(515, 462); }, taking, 45s, 20s)) << "taking the brush showed no take animation";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !Near(s, 515, 462, 0x8a5a2c); }, 20s)) << "the brush stayed in the sand";
+
+  // The sea cave: a bucket flickers in the blinking torch light. Past it the crystal chambers: the
+  // crystals glow an order, and the tunnels taken in that order lead to the jar of polish, which
+  // is taken.
   auto cave = [](const Screenshot& s) { return Near(s, 430, 466, kPool); };
-  ASSERT_TRUE(ActUntil([&] { Click(700, 560); }, cave, 30s, 3s)) << "the cave mouth did not lead into the cave";
+  ASSERT_TRUE(ActUntil([&] { Click(700, 560); }, cave, 40s, 8s)) << "the cave mouth did not lead into the cave";
   ASSERT_TRUE(SkipLines()) << "the cave's welcome did not end";
   unsigned brightest = 0, dimmest = 255;
   for (int i = 0; i < 12; ++i) {
-    if (!shot_.Take(window_, folder_ / "shot.ppm")) continue;
+    if (!Shoot()) continue;
     unsigned bucket = 0;
     for (int y = 380; y < 460; ++y)
       for (int x = 490; x < 560; ++x) bucket = std::max(bucket, Green(shot_.At(x, y)));
@@ -167,13 +215,50 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   }
   EXPECT_GT(brightest, 140u) << "the bucket is never lit by the torch";
   EXPECT_LT(dimmest, 110u) << "the torch light does not blink";
-  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, beach, 30s, 3s)) << "the cave's way out did not lead to the beach";
+  ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 40s, 8s)) << "the passage led nowhere";
+  const std::vector<int> order = WatchGlows(3);
+  ASSERT_EQ(order.size(), 3u) << "three crystals did not glow";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[0]); }, [](const Screenshot& s) { return SecondChamber(s, 1); }, 30s, 6s))
+      << "the first right tunnel did not lead to the second chamber";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[1]); }, [](const Screenshot& s) { return SecondChamber(s, 2); }, 30s, 6s))
+      << "the second right tunnel did not lead on";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[2]); }, LastChamber, 30s, 6s)) << "the last tunnel did not solve the cave";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no word on the last chamber";
+  ASSERT_TRUE(SkipLines()) << "the last chamber's lines did not end";
+  stillScene();
+  ASSERT_TRUE(ActUntil([&] { Click(522, 425); }, taking, 45s, 20s)) << "taking the jar showed no take animation";
+  ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !taking(s); }, 20s)) << "the take animation did not end";
+  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, cave, 40s, 8s)) << "the last chamber's way back did not lead to the cave";
+  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, beach, 40s, 8s)) << "the cave's way out did not lead to the beach";
+
+  // The bar (the right button) holds the three items in the order they were taken; the brush
+  // dragged onto the jar makes the brush with polish, and Dekkel remarks on it.
+  auto bar = [](int places) {
+    return [places](const Screenshot& s) {
+      const int left = (800 - 120 * places) / 2;
+      for (int i = 0; i < places; ++i)
+        if (!Near(s, left + 120 * i + 4, 64, kPanelFrame)) return false;
+      return !Near(s, left - 116, 64, kPanelFrame) && !Near(s, left + 120 * places + 4, 64, kPanelFrame);
+    };
+  };
+  ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, bar(3), 20s, 4s)) << "the bar did not open with three items";
+  EXPECT_GT(CountNear(shot_, 220, 4, 340, 124, 0xf7d2c4), 30) << "the shell is not first in the bar";
+  KeepScreenshot("inventory");
+  auto brushWithPolish = [](const Screenshot& s) {
+    return Count(s, 400, 4, 520, 124, [](unsigned p) { return Blue(p) > 0xc0 && Green(p) > 0xa0 && Red(p) < 0x90; }) > 30;
+  };
+  Drag(400, 64, 520, 64);
+  ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return bar(2)(s) && brushWithPolish(s); }, 20s))
+      << "the brush and the polish did not make the brush with polish";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kDekkel); }, 20s)) << "Dekkel said nothing of it";
+  ASSERT_TRUE(SkipLines()) << "Dekkel's remark did not end";
+  ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, beach, 20s, 4s)) << "the bar did not close";
 
   // The hut: its door opens and stays open; the television plays its video behind the picture's
   // clear screen; the lamp lights on a click and is still lit after leaving and coming back.
   auto hut = [](const Screenshot& s) { return Near(s, 4, 2, kHutWall) && Near(s, 90, 200, kTvCase); };
   EXPECT_FALSE(Near(shot_, 100, 390, kOpenDoor)) << "the hut's door is open before it was opened";
-  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 4s)) << "the hut door did not lead into the hut";
+  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 40s, 8s)) << "the hut door did not lead into the hut";
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(105, 163)) > Red(s.At(105, 163)) + 40; }, 20s))
       << "the television shows no video";
   auto lampLit = [](const Screenshot& s) {
@@ -182,10 +267,10 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   };
   EXPECT_FALSE(lampLit(shot_)) << "the lamp was lit before it was clicked";
   EXPECT_TRUE(ActUntil([&] { Click(460, 310); }, lampLit, 20s, 4s)) << "the lamp did not light up";
-  ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 30s, 3s)) << "the hut's door did not lead out";
+  ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 40s, 8s)) << "the hut's door did not lead out";
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Near(s, 100, 390, kOpenDoor); }, 10s))
       << "the hut's door did not stay open";
-  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 30s, 3s)) << "the hut door did not lead back in";
+  ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 40s, 8s)) << "the hut door did not lead back in";
   EXPECT_TRUE(lampLit(shot_)) << "the lamp did not stay lit";
 
   // A quick save: its message, and the file.
@@ -193,25 +278,71 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
       << "F2 showed no message";
   EXPECT_TRUE(fs::exists(folder_ / "saved" / "quick.dk4")) << "the quick save wrote no file";
 
-  // Out to the signpost: the second chapter loads behind its own loading screen.
-  ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 30s, 3s)) << "the hut's door did not lead out";
+  // With the brush and polish the signpost leads over the rocks: the second chapter loads behind
+  // its own loading screen.
+  ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 40s, 8s)) << "the hut's door did not lead out";
   auto chapterTwoLoading = [](const Screenshot& s) {
     return Count(s, 280, 240, 520, 290, [](unsigned p) {
              return Red(p) > 80 && Green(p) * 10 > Red(p) * 8 && Blue(p) * 100 < Red(p) * 65;
            }) > 100;
   };
   auto dusk = [](const Screenshot& s) { return Near(s, 4, 2, kDuskSky); };
-  Click(540, 330);
-  EXPECT_TRUE(Poll(chapterTwoLoading, 30s)) << "the second chapter's loading screen did not show";
+  ASSERT_TRUE(ActUntil([&] { Click(620, 322); }, chapterTwoLoading, 40s, 10s))
+      << "the second chapter's loading screen did not show";
   ASSERT_TRUE(WaitFor(dusk, 60s)) << "the second chapter did not appear";
   ASSERT_TRUE(SkipLines()) << "the lighthouse's welcome did not end";
+  // From the second chapter on Dekkel wears his raincoat.
+  EXPECT_GT(Count(shot_, 0, 300, 400, 600, DekkelCoat), 30) << "Dekkel wears no raincoat in the second chapter";
+
+  // Up the tower to the lamp room; the brush with polish dragged from the bar onto the sooty lens
+  // polishes it, and the lamp shines.
+  auto lamproom = [](const Screenshot& s) { return Near(s, 4, 2, kLampRoomRoof); };
+  ASSERT_TRUE(ActUntil([&] { Click(400, 430); }, lamproom, 40s, 8s)) << "the tower door did not lead up";
+  ASSERT_TRUE(SkipLines()) << "the lamp room's welcome did not end";
+  auto lensLit = [](const Screenshot& s) { return CountNear(s, 300, 120, 500, 390, 0xfff4c0) > 500; };
+  EXPECT_FALSE(lensLit(shot_)) << "the lens shines before it was polished";
+  ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, bar(2), 20s, 4s)) << "the bar did not open with two items";
+  Drag(460, 64, 400, 250);
+  ASSERT_TRUE(ActUntil([&] { SkipLine(); }, lensLit, 60s, 2s)) << "the polished lens does not shine";
+  ASSERT_TRUE(SkipLines()) << "the polishing's lines did not end";
+
+  // Saved into a slot with a description from the pause list: the file holds the description,
+  // the owned items and the lit lens.
+  auto pauseList = [](const Screenshot& s) { return Near(s, 222, 300, kPanelFrame); };
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
+  std::this_thread::sleep_for(1s);  // the list slides in
+  Key("s");
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Near(s, 60, 135, kEmptySlot); }))
+      << "S did not open the save page";
+  Key("--delay 80 l a m p Return");
+  const fs::path slot = folder_ / "saved" / "slot1.dk4";
+  ASSERT_TRUE(WaitFor([&](const Screenshot&) { return fs::exists(slot) && fs::exists(folder_ / "saved" / "slot1.bmp"); }))
+      << "nothing was saved into the first slot";
+  const std::string saved = ReadLog(slot);
+  for (const char* text : {"lamp", "shell", "brushpaste", "lenslit"})
+    EXPECT_NE(saved.find(text), std::string::npos) << "the saved game holds no " << text;
+
+  // Quit to the title, and load the slot from the title's load page: the lamp room comes back
+  // with its shining lens, the shell in the bar.
+  ASSERT_TRUE(WaitFor(lamproom, 20s)) << "the save page did not close";
+  std::this_thread::sleep_for(3s);  // the saved message holds the keys while it shows
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
+  ASSERT_TRUE(ActUntil([&] { Click(400, 404); Key("Return"); }, TitleShown, 60s, 20s))
+      << "the pause menu did not return to the title";
+  ASSERT_TRUE(ActUntil([&] { ClickSign(kLoadGame); }, [](const Screenshot& s) { return !Near(s, 4, 2, kTitleSky); }))
+      << "the Load game sign did not open the load page";
+  ASSERT_TRUE(ActUntil([&] { Click(150, 200); Key("Return"); }, [&](const Screenshot& s) { return lamproom(s) && lensLit(s); }, 60s, 15s))
+      << "the saved lamp room did not come back with its lit lens";
+  ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, bar(1), 20s, 4s)) << "the restored bar does not hold one item";
+  EXPECT_GT(CountNear(shot_, 340, 4, 460, 124, 0xf7d2c4), 30) << "the restored bar does not hold the shell";
+  ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, [](const Screenshot& s) { return !Near(s, 344, 64, kPanelFrame); }, 20s, 4s))
+      << "the bar did not close";
 
   // The quick load returns to the hut of the first chapter, lamp lit.
   ASSERT_TRUE(ActUntil([&] { Key("F3"); }, hut, 60s, 20s)) << "F3 did not bring back the quick save";
   EXPECT_TRUE(WaitFor(lampLit, 10s)) << "the restored hut's lamp is not lit";
 
   // The pause menu, its options page, and back to the game.
-  auto pauseList = [](const Screenshot& s) { return Near(s, 222, 300, kPanelFrame); };
   ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
   KeepScreenshot("pausemenu");
   EXPECT_TRUE(ActUntil([&] { Click(400, 266); }, [](const Screenshot& s) { return Near(s, 644, 198, kKnob); }))
@@ -220,4 +351,5 @@ TEST_F(DemoRun, TheFirstChapterItsConversationObjectsSavedGamesAndPauseMenu) {
   EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, hut)) << "Escape did not close the pause menu";
 
   EXPECT_EQ(EndWithAltF4(), 0) << "the game did not end cleanly after Alt+F4";
+  PrintSlowestScene();
 }

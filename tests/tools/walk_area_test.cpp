@@ -66,6 +66,21 @@ TEST_F(WalkArea, APlayerStandsOnlyOnFreeFloor) {
   }
 }
 
+// Entering by an entry point walks the player 100 units ahead, here from the floor into the hut;
+// a player marked as never walked in (one a mini-game steers) only has to stand on free floor.
+TEST_F(WalkArea, TheWalkInFromAnEntryPointEndsOnFreeFloor) {
+  for (const bool walksIn : {true, false}) {
+    room_["objects"] = {{{"type", "PCXX"},
+                         {"name", "models\\box_model.gr2"},
+                         {"walkIn", walksIn},
+                         {"entries", {{1, {-300, 0, 1290}, {0, -1.5708, 0}}}}}};
+    WriteJson("room.json", room_);
+    BuildResult r = DataBuilderRun::Build(manifest_);
+    EXPECT_EQ(r.status != 0, walksIn) << r.said;
+    EXPECT_EQ(r.said.find("the walk in from entry point 1") != std::string::npos, walksIn) << r.said;
+  }
+}
+
 TEST_F(WalkArea, AScriptWalksOnlyToFreeOrConvertibleCells) {
   struct Case {
     const char* events;

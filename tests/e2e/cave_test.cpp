@@ -13,10 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr unsigned kPool = 0x16405a;  // the pool in the sea cave (demo/scenes/cave.json)
-
-bool InCave(const Screenshot& s) { return Near(s, 430, 466, kPool); }
-
 using CaveGame = DemoRun;
 
 }  // namespace
@@ -42,13 +38,7 @@ TEST_F(CaveGame, TheCrystalsOrderLeadsThroughTheChambersToTheJar) {
   EXPECT_EQ(WatchGlows(3), order) << "the crystals did not glow their order again";
 
   // The right tunnels: the second chamber with one mark, then two, then the last chamber.
-  ASSERT_TRUE(ActUntil([&] { Tunnel(order[0]); }, [](const Screenshot& s) { return SecondChamber(s, 1); }, 30s, 6s))
-      << "the first right tunnel did not lead to the second chamber";
-  ASSERT_TRUE(ActUntil([&] { Tunnel(order[1]); }, [](const Screenshot& s) { return SecondChamber(s, 2); }, 30s, 6s))
-      << "the second right tunnel did not lead on";
-  ASSERT_TRUE(ActUntil([&] { Tunnel(order[2]); }, LastChamber, 30s, 6s)) << "the last tunnel did not solve the cave";
-  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no word on the last chamber";
-  ASSERT_TRUE(SkipLines()) << "the last chamber's lines did not end";
+  ASSERT_NO_FATAL_FAILURE(TakeTheGlowingTunnels(order));
   EXPECT_GT(Count(shot_, 500, 400, 545, 455, [](unsigned p) { return Blue(p) > Red(p) + 30 && Blue(p) > 80; }), 150)
       << "no jar on the pedestal";
 

@@ -42,7 +42,9 @@ std::string ReadLog(const fs::path& path) {
   return text.str();
 }
 
-bool FirstChamber(const Screenshot& s) { return Near(s, 100, 560, 0x1e1814); }
+bool InCave(const Screenshot& s) { return Near(s, 430, 466, kPool); }
+
+bool FirstChamber(const Screenshot& s) { return Near(s, 100, 560, 0x1e1814) && !InCave(s); }
 
 bool SecondChamber(const Screenshot& s, int marks) {
   constexpr unsigned kSecondFloor = 0x141c26, kMark = 0xbff6ff;
@@ -206,6 +208,17 @@ std::vector<int> DemoRun::WatchGlows(size_t count) {
     if (glow >= 0 && (order.empty() || order.back() != glow)) order.push_back(glow);
   }
   return order;
+}
+
+void DemoRun::TakeTheGlowingTunnels(const std::vector<int>& order) {
+  ASSERT_EQ(order.size(), 3u) << "three crystals did not glow";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[0]); }, [](const Screenshot& s) { return SecondChamber(s, 1); }, 30s, 6s))
+      << "the first right tunnel did not lead to the second chamber";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[1]); }, [](const Screenshot& s) { return SecondChamber(s, 2); }, 30s, 6s))
+      << "the second right tunnel did not lead on";
+  ASSERT_TRUE(ActUntil([&] { Tunnel(order[2]); }, LastChamber, 30s, 6s)) << "the last tunnel did not solve the cave";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no word on the last chamber";
+  ASSERT_TRUE(SkipLines()) << "the last chamber's lines did not end";
 }
 
 void DemoRun::PrintSlowestScene() {

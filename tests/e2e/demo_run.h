@@ -49,8 +49,12 @@ inline unsigned Blue(unsigned p) { return p & 0xFF; }
 inline bool Dark(unsigned p) { return Red(p) < 0x60 && Green(p) < 0x60 && Blue(p) < 0x60; }
 std::string ReadLog(const std::filesystem::path& path);
 
+// The sea cave, by its pool (demo/scenes/cave.json).
+constexpr unsigned kPool = 0x16405a;
+bool InCave(const Screenshot& s);
 // The crystal chambers (demo/scenes/CavernInt02 to 04): their floors, the marks of the tunnels
-// chosen right, and the five tunnels with their crystals above them.
+// chosen right, and the five tunnels with their crystals above them. The first chamber's floor
+// is the cave's too: the cave is told by its pool.
 bool FirstChamber(const Screenshot& s);
 bool SecondChamber(const Screenshot& s, int marks);
 bool LastChamber(const Screenshot& s);
@@ -114,6 +118,9 @@ class DemoRun : public ::testing::Test {
   // before the glows are skipped.
   std::vector<int> WatchGlows(size_t count);
   void Tunnel(int i) { Click(kTunnelX[i], kTunnelY); }
+  // The three tunnels in the order their crystals glowed: through the second chamber, one mark and
+  // then two, into the last chamber, whose lines are skipped.
+  void TakeTheGlowingTunnels(const std::vector<int>& order);
 
   // Prints the frame times the game logged over the run: the scene whose median frame is the
   // slowest, with that median and its worst frame.

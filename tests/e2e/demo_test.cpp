@@ -39,7 +39,6 @@ constexpr unsigned kHutWall = 0x7a5436;      // top of the hut's wall
 constexpr unsigned kDuskSky = 0x3a2a5c;      // top of the second chapter's sky
 constexpr unsigned kGorvinShirt = 0xb8565c;  // Gorvin's model in the beach's light
 constexpr unsigned kOpenDoor = 0x53341c;     // the hut's door model swung open
-constexpr unsigned kPool = 0x16405a;         // the pool in the sea cave
 constexpr unsigned kOrlisaShirt = 0x52a04b;  // Orlisa's model in the beach's light
 constexpr unsigned kLampRoomRoof = 0x2c3440; // the roof of the lamp room
 
@@ -200,8 +199,7 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   // The sea cave: a bucket flickers in the blinking torch light. Past it the crystal chambers: the
   // crystals glow an order, and the tunnels taken in that order lead to the jar of polish, which
   // is taken.
-  auto cave = [](const Screenshot& s) { return Near(s, 430, 466, kPool); };
-  ASSERT_TRUE(ActUntil([&] { Click(700, 560); }, cave, 40s, 8s)) << "the cave mouth did not lead into the cave";
+  ASSERT_TRUE(ActUntil([&] { Click(700, 560); }, InCave, 40s, 8s)) << "the cave mouth did not lead into the cave";
   ASSERT_TRUE(SkipLines()) << "the cave's welcome did not end";
   unsigned brightest = 0, dimmest = 255;
   for (int i = 0; i < 12; ++i) {
@@ -217,18 +215,11 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   EXPECT_LT(dimmest, 110u) << "the torch light does not blink";
   ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 40s, 8s)) << "the passage led nowhere";
   const std::vector<int> order = WatchGlows(3);
-  ASSERT_EQ(order.size(), 3u) << "three crystals did not glow";
-  ASSERT_TRUE(ActUntil([&] { Tunnel(order[0]); }, [](const Screenshot& s) { return SecondChamber(s, 1); }, 30s, 6s))
-      << "the first right tunnel did not lead to the second chamber";
-  ASSERT_TRUE(ActUntil([&] { Tunnel(order[1]); }, [](const Screenshot& s) { return SecondChamber(s, 2); }, 30s, 6s))
-      << "the second right tunnel did not lead on";
-  ASSERT_TRUE(ActUntil([&] { Tunnel(order[2]); }, LastChamber, 30s, 6s)) << "the last tunnel did not solve the cave";
-  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "no word on the last chamber";
-  ASSERT_TRUE(SkipLines()) << "the last chamber's lines did not end";
+  ASSERT_NO_FATAL_FAILURE(TakeTheGlowingTunnels(order));
   stillScene();
   ASSERT_TRUE(ActUntil([&] { Click(522, 425); }, taking, 45s, 20s)) << "taking the jar showed no take animation";
   ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !taking(s); }, 20s)) << "the take animation did not end";
-  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, cave, 40s, 8s)) << "the last chamber's way back did not lead to the cave";
+  ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, InCave, 40s, 8s)) << "the last chamber's way back did not lead to the cave";
   ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, beach, 40s, 8s)) << "the cave's way out did not lead to the beach";
 
   // The bar (the right button) holds the three items in the order they were taken; the brush

@@ -44,7 +44,10 @@ std::string ReadLog(const fs::path& path) {
 
 bool InCave(const Screenshot& s) { return Near(s, 430, 466, kPool); }
 
-bool FirstChamber(const Screenshot& s) { return Near(s, 100, 560, 0x1e1814) && !InCave(s); }
+bool FirstChamber(const Screenshot& s) {
+  auto black = [&](int x, int y) { return Red(s.At(x, y)) + Green(s.At(x, y)) + Blue(s.At(x, y)) < 40; };
+  return Near(s, 100, 560, 0x1e1814) && black(kTunnelX[1], kTunnelY + 30) && black(kTunnelX[3], kTunnelY + 30);
+}
 
 bool SecondChamber(const Screenshot& s, int marks) {
   constexpr unsigned kSecondFloor = 0x141c26, kMark = 0xbff6ff;

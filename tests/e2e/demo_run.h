@@ -54,7 +54,8 @@ constexpr unsigned kPool = 0x16405a;
 bool InCave(const Screenshot& s);
 // The crystal chambers (demo/scenes/CavernInt02 to 04): their floors, the marks of the tunnels
 // chosen right, and the five tunnels with their crystals above them. The first chamber's floor
-// is the cave's too: the cave is told by its pool.
+// is the cave's too, where Dekkel and Orlisa may stand before the pool: the first chamber is told
+// by its black tunnels.
 bool FirstChamber(const Screenshot& s);
 bool SecondChamber(const Screenshot& s, int marks);
 bool LastChamber(const Screenshot& s);

@@ -9,8 +9,7 @@
 #include "app/render.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "characters/npc_character.h"
-#include "characters/player_character.h"
+#include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "host/granny/granny_instance.h"
 #include "host/win32/process_heap.h"
@@ -26,33 +25,15 @@
 
 namespace {
 
-// Dekkel walks this row of the walk grid, in front of Gorvin and the brush, between these cells;
-// Orlisa starts behind him.
-constexpr int kRow = 6, kWest = 21, kEast = 42;
-constexpr float kFacingEast = 1.5707964f;
+// Dekkel walks back and forth between the hut door and the brush, cells the beach's own scripts
+// walk him to; Orlisa follows him.
+constexpr int kWestX = 21, kWestZ = 12, kEastX = 34, kEastZ = 8;
 constexpr float kFrameSeconds = 1.0f / 60;
 
 bool BuildDemo(const std::filesystem::path& folder) {
   const std::string command = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + DK4_SOURCE_DIR + "/demo " +
                               folder.string() + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
-}
-
-// A character of the beach standing at the centre of a cell, as a scene file would hold it.
-template <typename T>
-T* AddCharacter(Scene& scene, const char* model, int cellX, int cellZ) {
-  auto* character = new T;
-  character->position[1] = 0;
-  scene.camera.CellToWorld(static_cast<short>(cellX), static_cast<short>(cellZ), &character->position[0],
-                           &character->position[2]);
-  character->rotation[1] = kFacingEast;
-  character->sortDepth = 4;  // among Gorvin and the pictures in front of the hut
-  character->SetName(model);
-  character->Init();
-  scene.objects->objects.push_back(character);
-  ++scene.objects->count;
-  character->SetActive(1);
-  return character;
 }
 
 Dialogue* SceneDialogue() { return TheCurrentScene ? TheCurrentScene->dialogue : nullptr; }
@@ -90,11 +71,10 @@ bool BeachScene::Open(std::string* why) {
     Present();
   }
   if (!TheCurrentScene || !SceneDialogue()) return *why = "the beach did not open", false;
-  dekkel_ = AddCharacter<PlayerCharacter>(*TheCurrentScene, "models\\dk_model.gr2", kWest, kRow);
-  auto* orlisa = AddCharacter<NpcCharacter>(*TheCurrentScene, "models\\orlisa_model.gr2", kWest - 1, kRow - 1);
-  orlisa->followsPlayer = 1;
-  orlisa_ = orlisa;
-  for (int frame = 0; frame < 120 && !Busy(); ++frame) {
+  dekkel_ = dynamic_cast<WalkingCharacter*>(TheCurrentScene->GetPlayer());
+  orlisa_ = dynamic_cast<WalkingCharacter*>(TheCurrentScene->GetFollowingNpc());
+  if (!dekkel_ || !orlisa_) return *why = "the beach has no Dekkel and Orlisa", false;
+  for (int frame = 0; frame < 600 && !Busy(); ++frame) {
     KeepBusy();
     Update(kFrameSeconds);
     Render();
@@ -110,7 +90,11 @@ void BeachScene::Present() { TheDevice->Present(nullptr, nullptr, nullptr, nullp
 
 void BeachScene::KeepBusy() {
   if (!TheCurrentScene || !dekkel_) return;
-  if (dekkel_->state == kWalkIdle) dekkel_->WalkTo(static_cast<std::int16_t>(walks_++ % 2 ? kWest : kEast), kRow, 1, nullptr);
+  if (dekkel_->state == kWalkIdle) {
+    const bool west = walks_++ % 2;
+    dekkel_->WalkTo(static_cast<std::int16_t>(west ? kWestX : kEastX), static_cast<std::int16_t>(west ? kWestZ : kEastZ), 1,
+                    nullptr);
+  }
   if (Dialogue* dialogue = SceneDialogue(); dialogue && !dialogue->IsBusy()) dialogue->Start(0);
 }
 

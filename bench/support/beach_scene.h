@@ -1,9 +1,8 @@
 // The demo's heaviest scene, the beach of "Chapter1Beach", played from the demo data as the data
 // builder makes it: the beach picture, clouds scrolling, the surf, the lamp and the crab as
 // flip-books, sparkles and smoke, hot spots, the sun, the hut door, the brush, and Gorvin with his
-// idle script, idles and blinks; the arrival conversation spoken under its captions. Dekkel and
-// Orlisa, whom the demo's plan puts on the beach but its scene file does not hold yet, are added
-// with the demo's own models: Dekkel walks along the sand and Orlisa follows him. The game runs as
+// idle script, idles and blinks; the arrival conversation spoken under its captions; Dekkel walking
+// across the sand and Orlisa following him. The game runs as
 // it runs itself: its window at 800 x 600 (so frames take the direct present path on X11), its
 // device, its start-up, and the location loaded by its own verb.
 #pragma once
@@ -23,7 +22,7 @@ class BeachScene {
   BeachScene(const BeachScene&) = delete;
   BeachScene& operator=(const BeachScene&) = delete;
 
-  // Builds the demo data, starts the game, loads the beach and puts Dekkel and Orlisa on it. False,
+  // Builds the demo data, starts the game, loads the beach and finds Dekkel and Orlisa on it. False,
   // with the reason, when the game cannot start here.
   bool Open(std::string* why);
 

@@ -33,9 +33,10 @@ bool Bell(unsigned p) {
 
 // The screen row of the rightmost jellyfish's point (its bell's top is 56 pixels above it), or
 // -1 when none is in the sky. Bells low enough to pass under the flyer whatever he does, and
-// the lamp of Kelm down by the sea, are not looked at.
+// the lamp of Kelm down by the sea, are not looked at; nor the track, whose lamp at its right
+// end has a bell's colours.
 int TopOfBell(const Screenshot& s, int x) {
-  for (int y = 0; y < 470; ++y)
+  for (int y = 40; y < 470; ++y)
     if (Bell(s.At(x, y))) return y;
   return -1;
 }

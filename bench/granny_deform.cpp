@@ -1,19 +1,21 @@
 // Processor skinning and animation sampling of the model run time.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "gltf/gltf_builder.h"
 #include "host/granny/granny.h"
+#include "host/granny/granny_deform_testing.h"
 #include "peer.h"
 #include "support/skin_vertices.h"
 
 namespace {
 
-// Vertices with four bones each, deformed by 32 bone matrices, beside the deformer's general
-// loop (one weight at a time, as every layout was deformed before) on the same vertices.
+// Vertices with four bones each, deformed by 32 bone matrices, beside the same on one core and
+// the deformer's general loop (one weight at a time, as every layout was deformed before).
 void BM_DeformVerticesFourWeights(benchmark::State& state) {
   const int n = int(state.range(0));
   std::vector<granny_pwnt3432_vertex> src(static_cast<size_t>(n));
@@ -43,20 +45,30 @@ void BM_DeformVerticesFourWeights(benchmark::State& state) {
   std::vector<granny_pnt332_vertex> out(static_cast<size_t>(n));
   granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyPWNT3432VertexType, GrannyPNT332VertexType, GrannyDeformPositionNormal);
   granny_mesh_deformer* g = GrannyNewMeshDeformer(kFloatWeightVertexType, GrannyPNT332VertexType, GrannyDeformPositionNormal);
-  peer::RunBesidePeer(
-      state,
-      [&] {
-        GrannyDeformVertices(d, table.data(), matrices.data(), n, src.data(), out.data());
-        benchmark::ClobberMemory();
-      },
-      [&] {
-        GrannyDeformVertices(g, table.data(), matrices.data(), n, general.data(), out.data());
-        benchmark::ClobberMemory();
-      });
+  // Three runs alternate in every iteration, so all see the same machine: the call as the game
+  // makes it (split across the worker threads when large enough), the same on one core, and the
+  // general loop on one core.
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> oursMs, oneCoreMs, generalMs;
+  auto millisecondsOf = [](auto&& run) {
+    const auto t0 = Clock::now();
+    run();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    oursMs.push_back(millisecondsOf([&] { GrannyDeformVertices(d, table.data(), matrices.data(), n, src.data(), out.data()); }));
+    oneCoreMs.push_back(millisecondsOf(
+        [&] { GrannyTestDeformVerticesOnOneThread(d, table.data(), matrices.data(), n, src.data(), out.data()); }));
+    generalMs.push_back(millisecondsOf(
+        [&] { GrannyTestDeformVerticesOnOneThread(g, table.data(), matrices.data(), n, general.data(), out.data()); }));
+    state.SetIterationTime(oursMs.back() / 1000);
+  }
   GrannyFreeMeshDeformer(g);
   GrannyFreeMeshDeformer(d);
-  state.counters["Mvertices/s"] = n / (state.counters["ours_ms"] * 1000);
-  state.counters["peer_Mvertices/s"] = n / (state.counters["peer_ms"] * 1000);
+  state.counters["Mvertices/s"] = n / (peer::Median(oursMs) * 1000);
+  state.counters["one_core_Mvertices/s"] = n / (peer::Median(oneCoreMs) * 1000);
+  state.counters["general_Mvertices/s"] = n / (peer::Median(generalMs) * 1000);
 }
 BENCHMARK(BM_DeformVerticesFourWeights)->Arg(2000)->Arg(20000)->UseManualTime();
 

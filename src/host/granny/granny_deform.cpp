@@ -7,9 +7,11 @@
 #include <immintrin.h>
 #endif
 
+#include "host/granny/granny_deform_testing.h"
 #include "host/granny/granny_instance.h"
 #include "host/granny/granny_internal.h"
 #include "host/granny/granny_mesh.h"
+#include "host/granny/granny_workers.h"
 
 struct granny_mesh_binding {
   const granny_mesh* mesh = nullptr;
@@ -246,8 +248,9 @@ bool HasFusedMultiplyAdd() {
 
 }  // namespace
 
-void GrannyDeformVertices(const granny_mesh_deformer* d, const int* matrixIndices, const float* matrices,
-                          int vertexCount, const void* sourceVertices, void* destVertices) {
+void GrannyTestDeformVerticesOnOneThread(const granny_mesh_deformer* d, const int* matrixIndices,
+                                          const float* matrices, int vertexCount, const void* sourceVertices,
+                                          void* destVertices) {
   if (!d || !matrices || !sourceVertices || !destVertices || vertexCount <= 0) return;
 #if defined(__x86_64__)
   if (d->weightsAreBytes && d->influences == 4 && d->position + 16 <= d->stride && d->normal + 16 <= d->stride &&
@@ -257,4 +260,34 @@ void GrannyDeformVertices(const granny_mesh_deformer* d, const int* matrixIndice
                                  static_cast<granny_pnt332_vertex*>(destVertices));
 #endif
   DeformAnyLayout(d, matrixIndices, matrices, vertexCount, sourceVertices, destVertices);
+}
+
+namespace {
+
+// Fewer vertices than this cost more to hand to another thread than to deform.
+constexpr int kVerticesPerPart = 2048;
+
+struct DeformCall {
+  const granny_mesh_deformer* d;
+  const int* matrixIndices;
+  const float* matrices;
+  const unsigned char* source;
+  granny_pnt332_vertex* dest;
+};
+
+// Each part writes only its own vertices.
+void DeformPart(const void* context, int begin, int end) {
+  const DeformCall& c = *static_cast<const DeformCall*>(context);
+  GrannyTestDeformVerticesOnOneThread(c.d, c.matrixIndices, c.matrices, end - begin,
+                                      c.source + size_t(begin) * size_t(c.d->stride), c.dest + begin);
+}
+
+}  // namespace
+
+void GrannyDeformVertices(const granny_mesh_deformer* d, const int* matrixIndices, const float* matrices,
+                          int vertexCount, const void* sourceVertices, void* destVertices) {
+  if (!d || !matrices || !sourceVertices || !destVertices || vertexCount <= 0) return;
+  const DeformCall call{d, matrixIndices, matrices, static_cast<const unsigned char*>(sourceVertices),
+                        static_cast<granny_pnt332_vertex*>(destVertices)};
+  granny::RunInParts(vertexCount, kVerticesPerPart, DeformPart, &call);
 }

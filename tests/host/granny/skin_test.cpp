@@ -2,8 +2,11 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "host/granny/granny_deform_testing.h"
 #include "model_files.h"
 #include "support/skin_vertices.h"
 
@@ -233,36 +236,47 @@ TEST(GrannySkin, ClothingFollowsTheWearersBones) {
   GrannyFreeMeshBinding(binding);
 }
 
-TEST(GrannySkin, FourByteWeightsDeformAsTheGeneralLoopWithinRounding) {
-  // Random vertices of one to four bones, the bones without weight pointing past the table (they
-  // must never be looked up), through a table of 32 bones into 40 matrices.
-  std::mt19937 random(99);
-  std::uniform_real_distribution<float> value(-60, 60);
-  const int n = 500;
-  std::vector<granny_pwnt3432_vertex> bytes(n);
-  std::vector<FloatWeightVertex> floats(n);
-  for (int i = 0; i < n; ++i) {
-    granny_pwnt3432_vertex& v = bytes[size_t(i)];
-    for (int j = 0; j < 3; ++j) v.Position[j] = value(random), v.Normal[j] = value(random) / 60;
-    v.UV[0] = value(random), v.UV[1] = value(random);
-    int left = 255;
-    for (int k = 0; k < 4; ++k) {
-      const bool used = k == 0 || random() % 3 != 0;
-      v.BoneWeights[k] = uint8_t(used ? (k == 3 ? left : int(random() % unsigned(left + 1))) : 0);
-      left -= v.BoneWeights[k];
-      v.BoneIndices[k] = uint8_t(v.BoneWeights[k] ? random() % 32 : 200 + random() % 56);
+// Random vertices of one to four bones, in the game's layout and with the weights as floats, the
+// bones without weight pointing past the table (they must never be looked up), through a table of
+// 32 bones into 40 matrices.
+struct RandomSkin {
+  std::vector<granny_pwnt3432_vertex> bytes;
+  std::vector<FloatWeightVertex> floats;
+  std::vector<float> matrices;
+  std::vector<int> table;
+  explicit RandomSkin(int n, unsigned seed = 99) : bytes(size_t(n)), floats(size_t(n)), matrices(40 * 16), table(32) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-60, 60);
+    for (int i = 0; i < n; ++i) {
+      granny_pwnt3432_vertex& v = bytes[size_t(i)];
+      for (int j = 0; j < 3; ++j) v.Position[j] = value(random), v.Normal[j] = value(random) / 60;
+      v.UV[0] = value(random), v.UV[1] = value(random);
+      int left = 255;
+      for (int k = 0; k < 4; ++k) {
+        const bool used = k == 0 || random() % 3 != 0;
+        v.BoneWeights[k] = uint8_t(used ? (k == 3 ? left : int(random() % unsigned(left + 1))) : 0);
+        left -= v.BoneWeights[k];
+        v.BoneIndices[k] = uint8_t(v.BoneWeights[k] ? random() % 32 : 200 + random() % 56);
+      }
+      FloatWeightVertex& f = floats[size_t(i)];
+      std::memcpy(f.Position, v.Position, sizeof f.Position);
+      for (int k = 0; k < 4; ++k) f.BoneWeights[k] = v.BoneWeights[k] * (1.0f / 255.0f);
+      std::memcpy(f.BoneIndices, v.BoneIndices, 4);
+      std::memcpy(f.Normal, v.Normal, sizeof f.Normal);
+      std::memcpy(f.UV, v.UV, sizeof f.UV);
     }
-    FloatWeightVertex& f = floats[size_t(i)];
-    std::memcpy(f.Position, v.Position, sizeof f.Position);
-    for (int k = 0; k < 4; ++k) f.BoneWeights[k] = v.BoneWeights[k] * (1.0f / 255.0f);
-    std::memcpy(f.BoneIndices, v.BoneIndices, 4);
-    std::memcpy(f.Normal, v.Normal, sizeof f.Normal);
-    std::memcpy(f.UV, v.UV, sizeof f.UV);
+    for (float& m : matrices) m = value(random) / 30;
+    for (int b = 0; b < 32; ++b) table[size_t(b)] = 39 - b;
   }
-  std::vector<float> matrices(40 * 16);
-  for (float& m : matrices) m = value(random) / 30;
-  std::vector<int> table(32);
-  for (int b = 0; b < 32; ++b) table[size_t(b)] = 39 - b;
+};
+
+TEST(GrannySkin, FourByteWeightsDeformAsTheGeneralLoopWithinRounding) {
+  const int n = 500;
+  RandomSkin skin(n);
+  const std::vector<granny_pwnt3432_vertex>& bytes = skin.bytes;
+  const std::vector<FloatWeightVertex>& floats = skin.floats;
+  const std::vector<float>& matrices = skin.matrices;
+  const std::vector<int>& table = skin.table;
 
   for (int type : {GrannyDeformPositionNormal, GrannyDeformPosition})
     for (const int* indices : {static_cast<const int*>(table.data()), static_cast<const int*>(nullptr)}) {
@@ -306,6 +320,55 @@ TEST(GrannySkin, RigidMeshFollowsItsNodeThroughTheComposite) {
   EXPECT_NEAR(q[1], 10.0f, 1e-4f);
   EXPECT_NEAR(q[2], 2.0f, 1e-4f);
   GrannyFreeMeshBinding(binding);
+}
+
+// A large call is split across the worker threads; every vertex comes out bit for bit as on one
+// thread, for both loops, whatever the remainder of the split.
+TEST(GrannySkin, LargeCallsSplitAcrossThreadsGiveTheOneThreadResults) {
+  for (int n : {8192, 8193, 20003, 50001}) {
+    RandomSkin skin(n, unsigned(n));
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (general ? " vertices, general loop" : " vertices, byte weights"));
+      granny_mesh_deformer* d = GrannyNewMeshDeformer(general ? kFloatWeightVertexType : GrannyPWNT3432VertexType,
+                                                      GrannyPNT332VertexType, GrannyDeformPositionNormal);
+      ASSERT_NE(d, nullptr);
+      const void* src = general ? static_cast<const void*>(skin.floats.data()) : skin.bytes.data();
+      // Filled with different bytes, so a vertex left unwritten shows.
+      std::vector<granny_pnt332_vertex> split(static_cast<size_t>(n)), one(static_cast<size_t>(n));
+      std::memset(split.data(), 0x55, split.size() * sizeof split[0]);
+      std::memset(one.data(), 0xAA, one.size() * sizeof one[0]);
+      GrannyDeformVertices(d, skin.table.data(), skin.matrices.data(), n, src, split.data());
+      GrannyTestDeformVerticesOnOneThread(d, skin.table.data(), skin.matrices.data(), n, src, one.data());
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&split[size_t(i)], &one[size_t(i)], sizeof one[0]), 0) << "vertex " << i;
+      GrannyFreeMeshDeformer(d);
+    }
+  }
+}
+
+// Two threads deforming large meshes at once: one gets the workers, the other runs alone, and
+// both finish with the right vertices.
+TEST(GrannySkin, LargeCallsFromTwoThreadsAtOnceBothFinish) {
+  const int n = 30001;
+  RandomSkin skin(n);
+  granny_mesh_deformer* d = GrannyNewMeshDeformer(GrannyPWNT3432VertexType, GrannyPNT332VertexType,
+                                                  GrannyDeformPositionNormal);
+  ASSERT_NE(d, nullptr);
+  std::vector<granny_pnt332_vertex> expected(static_cast<size_t>(n));
+  GrannyTestDeformVerticesOnOneThread(d, skin.table.data(), skin.matrices.data(), n, skin.bytes.data(),
+                                      expected.data());
+  std::vector<granny_pnt332_vertex> outs[2] = {std::vector<granny_pnt332_vertex>(size_t(n)),
+                                               std::vector<granny_pnt332_vertex>(size_t(n))};
+  std::vector<std::thread> callers;
+  for (auto& out : outs)
+    callers.emplace_back([&] {
+      for (int round = 0; round < 50; ++round)
+        GrannyDeformVertices(d, skin.table.data(), skin.matrices.data(), n, skin.bytes.data(), out.data());
+    });
+  for (std::thread& t : callers) t.join();
+  for (const auto& out : outs)
+    EXPECT_EQ(std::memcmp(out.data(), expected.data(), size_t(n) * sizeof expected[0]), 0);
+  GrannyFreeMeshDeformer(d);
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 // Inventory layout files from untrusted bytes over real item models: read, then items taken,
 // inserted, hovered, picked up, dropped on each other and on the floor, used, returned and removed
 // while the bar updates and draws, and the layout dropped again.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,23 +12,17 @@
 #include "scene/scene.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
+#include "support/fuzz_input.h"
 #include "ui/inventory.h"
 
 namespace {
 
 constexpr const char* kNames[] = {"key", "rope", "brush", "paste", "nothing"};
 
-// A working folder of this process's own with the models the seeds name, removed at exit.
+// The models the seeds name, in a working folder of this process's own.
 void PrepareFolder() {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("dk4_fuzz_inventory_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder / "items");
-  std::filesystem::current_path(folder);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(folder, ignored);
-  });
+  FuzzFolder("inventory", true);
+  std::filesystem::create_directories("items");
   for (const char* name : {"key", "rope", "brush", "paste", "brushpaste"})
     gltf::WriteFile("items/" + std::string(name) + "_model.gr2",
                     gltf::WriteGlb(gltf::QuadItem(std::string(name) + ".png", 200, 100, 50)));
@@ -73,10 +64,7 @@ void Use(Inventory& bar) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool prepared = (PrepareFolder(), true);
   (void)prepared;
-  if (std::FILE* f = std::fopen("input_inventory.dk4", "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  WriteFuzzInput("input_inventory.dk4", data, size);
   ResourceCache cache;
   GameState state;
   EventQueue queue;

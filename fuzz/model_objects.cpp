@@ -1,12 +1,8 @@
 // Scene files from untrusted bytes holding doors and items ('MODL' and 'ANIM' chunks) over real
 // model files: read, entered, run for a few frames with their animations, idles and expressions,
 // picked, saved again and left.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "gltf/gltf_builder.h"
@@ -18,20 +14,13 @@
 #include "scene/scene.h"
 #include "script/condition.h"
 #include "state/game_state.h"
+#include "support/fuzz_input.h"
 
 namespace {
 
-// A working folder of this process's own with the models the seeds name, removed at exit.
+// The models the seeds name, in a working folder of this process's own.
 void PrepareFolder() {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("dk4_fuzz_models_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  std::filesystem::current_path(folder);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(folder, ignored);
-  });
+  FuzzFolder("models", true);
   auto write = [](const char* path, const gltf::Asset& asset) { gltf::WriteFile(path, gltf::WriteGlb(asset)); };
   write("door_model.gr2", gltf::RigidProp());
   write("door_shadow.gr2", gltf::RigidProp());
@@ -48,10 +37,7 @@ void PrepareFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool prepared = (PrepareFolder(), true);
   (void)prepared;
-  if (std::FILE* f = std::fopen("input.dk4", "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  WriteFuzzInput("input.dk4", data, size);
   ResourceCache cache;
   GameState state;
   {

@@ -85,13 +85,7 @@ InventorySlot* InventoryStage::Slot(const char* name) {
 }
 
 d3d8test::Image InventoryStage::Draw(std::uint32_t background) {
-  TheInterface->Update(0);
-  IDirect3DDevice8* d = device_.device;
-  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
-  d->BeginScene();
-  TheInterface->Draw();
-  d->EndScene();
-  return d3d8test::ReadBackBuffer(d);
+  return DrawInterfaceFrame(device_.device, background);
 }
 
 bool NearRgb(std::uint32_t pixel, ItemColour colour, int tolerance) {

@@ -52,15 +52,7 @@ class OverlayDraw : public ::testing::Test {
     TheDevice = nullptr;
     if (device.device) CloseTestDevice(&device);
   }
-  d3d8test::Image Draw() {
-    TheInterface->Update(0);
-    IDirect3DDevice8* d = device.device;
-    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    d->BeginScene();
-    TheInterface->Draw();
-    d->EndScene();
-    return d3d8test::ReadBackBuffer(d);
-  }
+  d3d8test::Image Draw() { return DrawInterfaceFrame(device.device, kBackground); }
   // Pixels that differ from the background in a band of rows.
   static Box Changed(const d3d8test::Image& image, int top, int bottom, std::uint32_t only = 0) {
     Box b;

@@ -48,3 +48,12 @@ std::string InterfaceWorld::Pending() const {
   for (const std::string& e : PendingEvents(*TheEventQueue)) all += (all.empty() ? "" : ", ") + e;
   return all;
 }
+
+d3d8test::Image DrawInterfaceFrame(IDirect3DDevice8* device, std::uint32_t background) {
+  TheInterface->Update(0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
+  device->BeginScene();
+  TheInterface->Draw();
+  device->EndScene();
+  return d3d8test::ReadBackBuffer(device);
+}

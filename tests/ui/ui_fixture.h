@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/d3d8/d3d8_testing.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"
 #include "support/scene_files.h"
@@ -37,3 +38,6 @@ class InterfaceWorld {
 
   Scene* scene = nullptr;
 };
+
+// Updates the interface and draws it alone over the background colour; the frame read back.
+d3d8test::Image DrawInterfaceFrame(IDirect3DDevice8* device, std::uint32_t background);

@@ -67,6 +67,12 @@ class WalkingCharacter : public AnimatedModel {
   int WalkStep(float dt);
   void SteerTo(float dt, int waypoint);
   int StartSegment(int turnInPlace);
+  // A follower, or a walk to an object, stops 125 short of its goal (unless the goal's cell is
+  // restricted): the centre of the goal cell of the walk under way, and how far it is.
+  bool StopsShort() const;
+  void GoalPoint(float* point) const;
+  float GoalDistance() const;
+  bool LastSegment() const;
   void NextWaypoint();
   void FollowPlayer();
   void ChasePlayer();

@@ -254,7 +254,8 @@ static int FirstItemTop(const PauseMenu& menu) {
 void PauseMenu::DrawItems() {
   int top = FirstItemTop(*this);
   if (slidePhase != 0) top += slideOffset;
-  const bool dimmed = promptType != kPromptNone || savePageOpen || loadPageOpen;
+  // Any layer over the list dims it; its hover then holds the layer's own codes, not an item.
+  const bool dimmed = promptType != kPromptNone || savePageOpen || loadPageOpen || optionsPageOpen;
   for (int i = 0; i < itemCount; ++i) {
     const std::uint32_t colour = dimmed ? kDimmedColour : (i == hover ? kHoverColour : kTextColour);
     DrawMenuText(kFontMenu, (800 - itemSizes[i].cx) / 2, top, colour, items[i]);

@@ -136,6 +136,20 @@ TEST_F(PauseMenuDraw, ThePanelSlidesUpAndTheItemUnderTheMouseIsLit) {
   EXPECT_EQ(Count(image, top, top + h, kHover), 0);
   EXPECT_GT(Count(image, top, top + h, kWhite), 10);
 
+  // The options page over the list dims it like the other layers: the page's own hover codes light
+  // no item of the list that has the same number.
+  menu->ActivateItem(1);
+  ASSERT_EQ(menu->optionsPageOpen, 1);
+  menu->hover = 2;  // the bar of the music slider
+  const d3d8test::Image hovered = Draw();
+  menu->hover = -1;
+  const d3d8test::Image plain = Draw();
+  int differ = 0;
+  for (int y = itemTop; y < itemTop + h; ++y)
+    for (int x = 330; x < 420; ++x) differ += hovered.At(x, y) != plain.At(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0) << "the options page's hover lit a list item under it";
+  menu->CloseOptionsPage();
+
   // A prompt dims the list.
   menu->ActivateItem(4);
   const d3d8test::Image dimmed = Draw();

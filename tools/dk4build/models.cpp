@@ -7,8 +7,8 @@
 //   "centred", "palette"}: a rigid thing to pick up (or a guitar string); it stands on its
 //   origin, or with "centred" (the inventory bar's models, which show and spin around their
 //   origin) is centred on it;
-// {"clothing": file, "part": "trousers" | "coat", "palette"}: clothes skinned onto the figure's
-//   skeleton, for the game to attach;
+// {"clothing": file, "part": "trousers" | "coat" | "guitar", "palette"}: clothes (or a guitar
+//   slung across the body) skinned onto the figure's skeleton, for the game to attach;
 // {"jellyfish": stem, "skins": [palette, ...]}: a bell over its tentacles with "idle1" and
 //   "attack", its skins the textures "jellyskin1", "jellyskin2" ... (the first is the material's).
 // Figures face +Z and stand on y = 0, about 190 units tall (a walk-grid cell is 50).
@@ -261,6 +261,10 @@ std::map<std::string, std::vector<Channel>> FigureAnimations() {
   a["fall"] = {Turn(kShoulderL, 'z', 0.8f, {150, 120, 150}), Turn(kShoulderR, 'z', 0.8f, {-150, -120, -150}),
                Turn(kHipL, 'x', 0.8f, {-20, 10, -20})};
   a["hurt"] = {Turn(kChest, 'z', 0.6f, {0, 10, -10, 0}), Turn(kHead, 'x', 0.6f, {0, 15, 0})};
+  // Playing the guitar: the left hand on its neck, the right strumming across its body.
+  a["strum"] = {Turn(kShoulderL, 'z', 0.5f, {55, 55}), Turn(kElbowL, 'z', 0.5f, {20, 20}),
+                Turn(kShoulderR, 'z', 0.5f, {25, 50, 25}), Turn(kElbowR, 'x', 0.5f, {-40, -40, -40}),
+                Turn(kHead, 'x', 0.5f, {8, 14, 8})};
   return a;
 }
 
@@ -446,7 +450,13 @@ void BuildClothing(BuildContext& ctx, const Json& entry) {
   p.skinned = true;
   p.material = 0;
   // A little larger than the body underneath, so that it shows over it.
-  if (entry.value("part", std::string()) == "coat") {
+  const std::string part = entry.value("part", std::string());
+  if (part == "guitar") {  // its body before the belly, its neck out to the figure's left
+    PartBox(p, {-17, 84, 12}, {15, 120, 20}, "wood", kChest);
+    PartBox(p, {-7, 96, 20}, {3, 106, 21}, "cloth", kChest);
+    PartBox(p, {15, 110, 14}, {72, 117, 19}, "wood", kChest);
+    PartBox(p, {72, 107, 13}, {84, 120, 20}, "metal", kChest);
+  } else if (part == "coat") {
     PartBox(p, {-20, 78, -12}, {20, 154, 12}, "cloth", kChest);
     Limbs(p, {16, 118, -6}, {28, 154, 6}, "cloth", kShoulderL, kShoulderR);
   } else {

@@ -131,6 +131,7 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
   LoadEnteredCamera(camera, entered);
   CheckCharacterPlaces(ctx, entered, list, standing, file);
   CheckWalkTargets(ctx, entered, list, file);
+  CheckCharacterSpacing(ctx, entered, list, standing, file);
   WriteU32(f, MakeTag("DONE"));
   std::fclose(f);
 }

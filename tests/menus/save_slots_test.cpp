@@ -1,6 +1,6 @@
-// Deleting a slot, stopped between any two of its file changes as a kill would stop it: after a
-// restart every game is listed, in its order, with its own thumbnail or none but never another's,
-// and no thumbnail is left without its game.
+// Deleting a slot and saving over one, stopped between any two of their file changes as a kill
+// would stop them: after a restart every game is listed, in its order, with its own thumbnail or
+// none but never another's, and no thumbnail is left without its game.
 // The changes are stopped through the host's file-change hook, once by refusing them and once by
 // killing a child process with SIGKILL.
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@
 namespace {
 
 using slotpages::fs::path;
+using slotpages::kKeyEnter;
 using slotpages::ReadBytes;
+using slotpages::SlotPoint;
 
 using Operation = std::function<void()>;
 // The games of the slots from 1, in order.
@@ -165,6 +167,23 @@ TEST_F(InterruptedSlots, ADeletionCutShortIsFinishedByTheNextCount) {
           ExpectListedAfterRestart(whole ? Outcomes{after} : Outcomes{before, after}, c.withoutThumbnail, c.deleted);
         });
   }
+}
+
+TEST_F(InterruptedSlots, ASaveOverASlotCutShortBeforeItsCaptureShowsNoPictureRatherThanTheOldOne) {
+  // Without a device the capture writes nothing: the whole save ends between the save and it.
+  ForEveryStop([&] { Prepare(3, {}, 99); },
+               [&] {
+                 menu->OpenSavePage();
+                 Click(SlotPoint(1));
+                 TheGameState->SetTag("game", 9);
+                 Key(8);  // "GAME 2" becomes "GAME 9"
+                 Key('9');
+                 Key(kKeyEnter);
+                 Key(kKeyEnter);  // yes, over it
+               },
+               [&](bool whole) {
+                 ExpectListedAfterRestart(whole ? Outcomes{{1, 9, 3}} : Outcomes{{1, 2, 3}, {1, 9, 3}}, {9}, 2);
+               });
 }
 
 }  // namespace

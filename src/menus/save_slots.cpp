@@ -90,3 +90,16 @@ bool DeleteSlotFiles(int number) {
   MoveSlotsDown(number + 1);
   return true;
 }
+
+void RemoveInterruptedSaves() {
+  RemoveSaveTemporary("quick", "dk4");
+  RemoveSaveTemporary("last", "dk4");
+  // A save goes into a saved slot or the first free one.
+  for (int k = 1; k <= kMaxSlots; ++k) {
+    char name[16];
+    SlotName(name, k);
+    RemoveSaveTemporary(name, "dk4");
+    RemoveSaveTemporary(name, "bmp");
+    if (!SlotExists(k)) break;
+  }
+}

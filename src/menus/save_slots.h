@@ -23,3 +23,7 @@ int CountSlots();
 // Removes slot `number` and moves the later slots down one number each. False when its game
 // cannot be removed: it then stays in its slot, and nothing moves.
 bool DeleteSlotFiles(int number);
+
+// Start-up: removes the temporary files that saves cut short by a kill left, of the quick save,
+// the last game and the slots.
+void RemoveInterruptedSaves();

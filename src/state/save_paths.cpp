@@ -32,6 +32,8 @@ void WritableSavePath(char (&path)[kSavePathSize], char (&temp)[kSavePathSize + 
   if (GameState::ProbeWritable(temp)) return;
   char other[kSavePathSize];
   if (!DocumentsSavePath(other, name, extension)) return;
+  // A probe that created the file and could not write it would leave it behind.
+  if (FileExists(temp, nullptr)) DataFileRemove(temp);
   CopyText(path, other);
   std::snprintf(temp, sizeof temp, "%s.tmp", path);
 }
@@ -43,4 +45,10 @@ bool RemoveSaveFile(const char* name, const char* extension) {
   if (DocumentsSavePath(path, name, extension) && FileExists(path, nullptr) && DataFileRemove(path) != 0)
     gone = false;
   return gone;
+}
+
+void RemoveSaveTemporary(const char* name, const char* extension) {
+  char temporary[32];
+  std::snprintf(temporary, sizeof temporary, "%s.tmp", extension);
+  RemoveSaveFile(name, temporary);
 }

@@ -23,3 +23,6 @@ void WritableSavePath(char (&path)[kSavePathSize], char (&temp)[kSavePathSize + 
 
 // Removes the file from both folders; false when one of them still holds it.
 bool RemoveSaveFile(const char* name, const char* extension);
+
+// Removes from both folders the temporary file that a write of the file, cut short by a kill, left.
+void RemoveSaveTemporary(const char* name, const char* extension);

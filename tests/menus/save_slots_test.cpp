@@ -1,6 +1,6 @@
 // Deleting a slot and saving over one, stopped between any two of their file changes as a kill
 // would stop them: after a restart every game is listed, in its order, with its own thumbnail or
-// none but never another's, and no thumbnail is left without its game.
+// none but never another's, no thumbnail is left without its game and no temporary file stays.
 // The changes are stopped through the host's file-change hook, once by refusing them and once by
 // killing a child process with SIGKILL.
 #include <gtest/gtest.h>
@@ -91,11 +91,12 @@ class InterruptedSlots : public slotpages::SlotPages {
     return "";
   }
 
-  // A restart: the load page's count. The slots must hold one of
+  // A restart: the start-up's clean-up, then the load page's count. The slots must hold one of
   // `outcomes`, each game with its own thumbnail (none for those of `withoutThumbnail`; none
   // allowed for `mayLose`), no thumbnail after the last game and no temporary file.
   void ExpectListedAfterRestart(const Outcomes& outcomes, const std::set<int>& withoutThumbnail,
                                 int mayLose) {
+    RemoveInterruptedSaves();
     delete menu;
     menu = new PauseMenu;
     menu->OpenLoadPage();
@@ -114,6 +115,9 @@ class InterruptedSlots : public slotpages::SlotPages {
       }
     }
     for (int k = static_cast<int>(listed.size()) + 1; k <= 6; ++k) EXPECT_EQ(Thumbnail(k), "") << "slot " << k;
+    for (const path& folder : {dir.path() / "saved", Documents()})
+      for (const auto& entry : slotpages::fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
 
   // Runs the operation whole, then stopped after each number of its file changes, both ways.

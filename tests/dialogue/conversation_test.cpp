@@ -9,6 +9,7 @@
 #include "script/condition.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
+#include "support/scene_files.h"
 #include "ui/interface.h"
 
 namespace {
@@ -151,6 +152,35 @@ TEST_F(ConversationTest, StartAndEndScriptsRunOnTheDialoguesQueuesAndMainloopOnT
   TheEventQueue->Update(0.1f);
   TheEventQueue->Update(0.1f);
   EXPECT_EQ(TheGameState->GetTag("mainend"), 1);
+}
+
+// A conversation of the chapter goes on across a location change, whose scenes take the speaker
+// with them: its queues no longer act on him.
+TEST_F(ConversationTest, ItsQueuesForgetASpeakerThatALocationChangeDeleted) {
+  Dialogue* d = Load("harbour", "harbour", {
+      {"a", "a", "a", "gorvin", "Wait for me", "0", "0", "wait 5, anim wave", "wait 1, anim bow"},
+      {"a", "a", "b", "dk", "Coming", "0", "0", "0", "0"},
+  });
+  auto* speaker = new SceneObject;
+  AddToScene(*scene_, speaker, "chars\\gorvin_model.gr2");
+  TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
+  scene_ = nullptr;
+  WriteFileBytes("scenes/quay.scn", "");
+  WriteLocationFile("scenes/quay.loc", {{1, "scenes\\quay.scn"}});
+  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
+  for (int i = 0; i < 21; ++i) Frame(*d, 0.1f);
+  ASSERT_EQ(d->pendingAction, kPendingPlayLine);  // the end script waits
+  EXPECT_EQ(d->startQueue.actor, speaker);
+  EXPECT_EQ(d->endQueue.actor, speaker);
+
+  TheEventQueue->AddEvent("location", "quay");
+  TheEventQueue->Update(0.1f);
+  ASSERT_EQ(TheLoadedScenes.size(), 1u);
+  EXPECT_EQ(d->startQueue.actor, nullptr);
+  EXPECT_EQ(d->endQueue.actor, nullptr);
+  Play(*d);  // the bow has no one to play it, and the conversation goes on to its end
+  EXPECT_FALSE(d->IsBusy());
+  DeleteAllScenes();
 }
 
 TEST_F(ConversationTest, MissingTopicOrLineEndsAtOnce) {

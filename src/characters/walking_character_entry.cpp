@@ -190,15 +190,6 @@ void WalkingCharacter::DeleteIdleQueue() {
     idleQueue.reset();
 }
 
-bool IsIdleScriptQueue(const EventQueue* queue) {
-  if (!queue || !TheCurrentScene) return false;
-  for (SceneObject* object : TheCurrentScene->objects->objects) {
-    const WalkingCharacter* character = AsWalkingCharacter(object);
-    if (character && character->idleQueue.get() == queue) return true;
-  }
-  return false;
-}
-
 void WalkingCharacter::StartIdleQueue() {
   DeleteIdleQueue();
   for (const IdleScript& idle : idleScripts) {

@@ -244,26 +244,44 @@ TEST_F(ConversationTest, SkipClickEndsTheSpokenLineAndPlainClicksDoNothing) {
 
 namespace {
 
-TEST_F(ConversationTest, AScriptThatUnloadsItsOwnDialogueLetsTheUpdateFinishFirst) {
-  Dialogue* d = LoadSceneDialogue(
-      "inn", {{"a", "a", "a", "dk", "Off to the next chapter", "0", "0", "0", "location chapter2town"}});
-  TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
-  scene_ = nullptr;
-  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
-  d->OnClick(0, 0, 1);
-  d->Update(0.1f);  // the end script drops the scene, and with it this dialogue
-  EXPECT_TRUE(TheLoadedScenes.empty());
-  EXPECT_EQ(TheCurrentScene, nullptr);
-
+// A line's script without "mainloop" runs on a queue that goes with its scene (or, for a hosted
+// dialogue, with its chapter) once the location drops it: the main queue loads the location.
+TEST_F(ConversationTest, ALocationFromALinesScriptIsLoadedByTheMainQueue) {
   new Interface;
-  WriteDialogueFile("gamegendk", {{"a", "a", "a", "dk", "A line that changes chapter", "0", "0", "0", "location chapter3hall"}});
-  Dialogue* hosted = TheInterface->GetOrLoadDialogue("gamegendk");
-  ASSERT_NE(hosted, nullptr);
-  ASSERT_EQ(hosted->StartAt(0, 0, 0), 1);
-  hosted->OnClick(0, 0, 1);
-  TheInterface->UpdateDialogues(0.1f);
-  EXPECT_TRUE(TheInterface->hostedDialogues.empty());
-  TheInterface->UpdateDialogues(0.1f);
+  WriteFileBytes("scenes/quay.scn", "");
+  WriteFileBytes("scenes/pier.scn", "");
+  WriteLocationFile("scenes/chapter3harbour.loc", {{0, "scenes\\quay.scn"}, {1, "scenes\\pier.scn"}});
+  struct Case {
+    const char* what;
+    DialogueRow line;
+    bool hosted;
+  };
+  const char* go = "location chapter3harbour";
+  for (const Case& c : {Case{"end script", {"a", "a", "a", "dk", "Off", "0", "0", "0", go}, false},
+                        Case{"start script", {"a", "a", "a", "dk", "Off", "0", "0", go, "0"}, false},
+                        Case{"hosted, another chapter", {"a", "a", "a", "dk", "Off", "0", "0", "0", go}, true}}) {
+    SetLocationShown(0);
+    TheCurrentChapter = 2;
+    Dialogue* d = LoadSceneDialogue("inn", {c.line});
+    TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
+    scene_ = nullptr;
+    if (c.hosted) {
+      WriteDialogueFile("gamegendk", {c.line});
+      d = TheInterface->GetOrLoadDialogue("gamegendk");
+      ASSERT_NE(d, nullptr);
+    }
+    ASSERT_EQ(d->StartAt(0, 0, 0), 1) << c.what;
+    for (int frame = 0; frame < 100; ++frame) {
+      TheEventQueue->Update(0.05f);
+      TheInterface->UpdateDialogues(0.05f);
+    }
+    EXPECT_EQ(TheLoadedScenes.size(), 2u) << c.what;
+    EXPECT_EQ(TheCurrentScene, TheLoadedScenes.empty() ? nullptr : TheLoadedScenes.back()) << c.what;
+    EXPECT_EQ(TheLocationLoadInProgress, 0) << c.what;
+    TheEventQueue->ClearEvents();
+    TheInterface->ClearDialogues();
+    DeleteAllScenes();
+  }
   delete TheInterface;
 }
 

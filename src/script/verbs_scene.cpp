@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "characters/walking_character.h"
 #include "models/light_object.h"
+#include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
@@ -36,11 +36,14 @@ void VerbLight(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbLocation(EventQueue& queue, const EventRecord& event) {
-  // An idle script's queue goes with its character when the new location drops the scene, in the
-  // middle of that scene's update: the main queue loads the location in its place.
-  if (&queue != TheEventQueue && TheEventQueue && IsIdleScriptQueue(&queue)) {
+  // Only the main queue polls a load. Every other queue (an idle script's, a conversation's) goes
+  // with its scene when the load drops it, often in the middle of its own update: the main queue
+  // loads the location in its place.
+  if (&queue != TheEventQueue && TheEventQueue) {
     TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
-    CompleteAtOnce(queue, event);
+    // It ends here as a marker: the follow-up of a finished load would enter a scene now.
+    if (queue.current) CopyText(queue.current->verb, "mainloop");
+    queue.EventDone("mainloop");
     return;
   }
   const std::int16_t progress = BeginLocationLoad(event.arg1, event.arg3, event.arg4);

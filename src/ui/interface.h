@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/win32/types.h"
+#include "platform/link.h"
 
 class TextureFont;
 class Object2D;
@@ -161,7 +162,7 @@ class Interface {
   std::vector<InterfaceText> texts;
   std::int16_t letterboxMode = kLetterboxOff;
   float letterboxHeight = 0;
-  EventQueue* letterboxQueue = nullptr;
+  Link<EventQueue> letterboxQueue;
   std::vector<Dialogue*> hostedDialogues;  // owned
 
  private:

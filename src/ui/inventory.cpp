@@ -132,10 +132,6 @@ void Inventory::Release(InventorySlot* slot) {
   activeSlot = nullptr;
 }
 
-void Inventory::ForgetQueue(EventQueue* queue) {
-  if (takeQueue == queue) takeQueue = nullptr;
-}
-
 InventorySlot* Inventory::NewSlot(const char* name) {
   auto slot = std::make_unique<InventorySlot>();
   CopyText(slot->name, name);

@@ -314,6 +314,22 @@ TEST_F(InventoryTest, ATakeCutShortStillLetsItsScriptGoOn) {
   EXPECT_EQ(stage.Slot("key")->state, kSlotInBar);
 }
 
+// A take without an item name (a script of another queue) names nothing to wait for.
+TEST_F(InventoryTest, AnEmptyTakeCompletesAtOnceAndLeavesTheRunningTakeAlone) {
+  stage.LoadBar({"key"});
+  TheEventQueue->QueueEvents("take key, tag done 1", nullptr, 0);
+  stage.world->Frame(0.05f);
+  ASSERT_TRUE(bar().TakeRunning());
+  EventQueue other;
+  other.QueueEvents("take, tag other 1", nullptr, 0);
+  for (int i = 0; i < 3; ++i) other.Update(0.05f);
+  EXPECT_EQ(stage.state->GetTag("other"), 1);
+  EXPECT_TRUE(bar().TakeRunning());
+  Run(3);
+  EXPECT_EQ(stage.Slot("key")->state, kSlotInBar);
+  EXPECT_EQ(stage.state->GetTag("done"), 1);
+}
+
 TEST_F(InventoryTest, TheVerbsInsertRemoveReplaceAndUseItems) {
   stage.LoadBar({"key", "rope", "lamp"});
   TheEventQueue->QueueEvents("insert key, insert rope, insert lamp, use rope, take, remove nothing, use nothing", nullptr,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/log.h"
 #include "characters/walking_character.h"
 #include "models/light_object.h"
 #include "scene/location.h"
@@ -40,6 +41,15 @@ void VerbLocation(EventQueue& queue, const EventRecord& event) {
   // middle of that scene's update: the main queue loads the location in its place.
   if (&queue != TheEventQueue && TheEventQueue && IsIdleScriptQueue(&queue)) {
     TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
+    CompleteAtOnce(queue, event);
+    return;
+  }
+  if (!LocationExists(event.arg1)) {
+    // Loading it would drop the scenes on screen for none: the current scene stays.
+    if (TheCurrentScene)
+      Log("location %s refused: no location file names a scene of it", event.arg1);
+    else
+      ReportUnshownLocation(event.arg1, "no location file names a scene of it");
     CompleteAtOnce(queue, event);
     return;
   }

@@ -215,6 +215,10 @@ TEST_F(ConversationTest, SkipClickEndsTheSpokenLineAndPlainClicksDoNothing) {
 namespace {
 
 TEST_F(ConversationTest, AScriptThatUnloadsItsOwnDialogueLetsTheUpdateFinishFirst) {
+  // Location files of two (unreadable) scenes each, so that the lines' locations begin to load.
+  const std::string entry = std::string("\1\0", 2) + std::string(256, '\0');
+  for (const char* location : {"chapter2town", "chapter3hall"})
+    WriteFileBytes(std::string("scenes/") + location + ".loc", std::string("\2\0", 2) + entry + entry);
   Dialogue* d = LoadSceneDialogue(
       "inn", {{"a", "a", "a", "dk", "Off to the next chapter", "0", "0", "0", "location chapter2town"}});
   TheLoadedScenes.push_back(scene_);  // the location's scenes own it now

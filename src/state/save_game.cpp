@@ -2,6 +2,7 @@
 // file, reading it back, and applying it once the "load" event runs.
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -60,6 +61,30 @@ bool WriteReplacing(const char* temp, const char* path, const std::vector<std::u
 template <typename List>
 bool TooLong(const List& list) {
   return list.size() > kMaxSavedRecords;
+}
+
+// The farthest from the origin a walk grid reaches: 32 cells of the widest spacing.
+constexpr float kFarthestPlace = 32.0f * 32767.0f;
+
+// A pose a scene can hold. A damaged save's place that is no number or lies far beyond any walk
+// grid would leave the character unseen and unable to walk, so it is passed over, as a damaged
+// scene file's place is when the character enters.
+bool PoseInRange(const float (&position)[3], const float (&rotation)[3]) {
+  for (float v : position)
+    if (!(std::fabs(v) <= kFarthestPlace)) return false;
+  for (float v : rotation)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The character stops; with a saved pose it takes it, else it stays where the scene has it.
+void Restore(SceneObject* character, int present, const float (&position)[3], const float (&rotation)[3]) {
+  if (WalkingCharacter* walker = AsWalkingCharacter(character)) walker->Stop();
+  if (!present) return;
+  for (int i = 0; i < 3; ++i) {
+    character->position[i] = position[i];
+    character->rotation[i] = rotation[i];
+  }
 }
 
 }  // namespace
@@ -126,17 +151,19 @@ int GameState::LoadGame(const char* slot) {
   // The file's records go through the setters even when an earlier load still waits.
   loadPending = 0;
   Reset();
+  pendingLoad.playerPresent = 0;
   pendingLoad.followerPresent = 0;
   pendingLoad.items.clear();
   if (file.hasLocation) CopyText(pendingLoad.location, file.location);
   if (file.hasScene) CopyText(pendingLoad.scene, file.scene);
-  if (file.hasPlayer) {
+  if (file.hasPlayer && PoseInRange(file.playerPosition, file.playerRotation)) {
     for (int i = 0; i < 3; ++i) {
       pendingLoad.playerPosition[i] = file.playerPosition[i];
       pendingLoad.playerRotation[i] = file.playerRotation[i];
     }
+    pendingLoad.playerPresent = 1;
   }
-  if (file.hasFollower) {
+  if (file.hasFollower && PoseInRange(file.followerPosition, file.followerRotation)) {
     for (int i = 0; i < 3; ++i) {
       pendingLoad.followerPosition[i] = file.followerPosition[i];
       pendingLoad.followerRotation[i] = file.followerRotation[i];
@@ -145,7 +172,8 @@ int GameState::LoadGame(const char* slot) {
   }
   for (const TagRecord& t : file.tags) SetTag(t.name, t.value);
   for (const StateRecord& s : file.states) SetState(s.name, s.value);
-  for (const PositionRecord& p : file.positions) SetPosition(p.sceneName, p.objectName, p.position, p.rotation);
+  for (const PositionRecord& p : file.positions)
+    if (PoseInRange(p.position, p.rotation)) SetPosition(p.sceneName, p.objectName, p.position, p.rotation);
   pendingLoad.items.assign(file.items.begin(), file.items.end());
   for (const TalkRecord& t : file.talkRecords)
     SetTalkRecord(t.dialogueName, t.conversationKey, t.topicKey, t.topicState, t.lineKey);
@@ -174,23 +202,12 @@ void GameState::ApplyLoadedGame() {
   }
   pendingLoad.items.clear();
   SwitchScene(pendingLoad.scene, -1, 0);
-  if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {
-    if (WalkingCharacter* walker = AsWalkingCharacter(player)) walker->Stop();
-    for (int i = 0; i < 3; ++i) {
-      player->position[i] = pendingLoad.playerPosition[i];
-      player->rotation[i] = pendingLoad.playerRotation[i];
-    }
-  }
+  if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr)
+    Restore(player, pendingLoad.playerPresent, pendingLoad.playerPosition, pendingLoad.playerRotation);
   ResumeMinigames();
-  if (pendingLoad.followerPresent) {
-    if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {
-      if (WalkingCharacter* walker = AsWalkingCharacter(follower)) walker->Stop();
-      for (int i = 0; i < 3; ++i) {
-        follower->position[i] = pendingLoad.followerPosition[i];
-        follower->rotation[i] = pendingLoad.followerRotation[i];
-      }
-    }
-  }
+  SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr;
+  if (follower && pendingLoad.followerPresent)
+    Restore(follower, 1, pendingLoad.followerPosition, pendingLoad.followerRotation);
   if (TheEventQueue) TheEventQueue->AddEvent("fade", "in");
   // The caller's load message shows now; until then it blocked input.
   if (TheInterface) TheInterface->messageTimer = kMessageSeconds;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/log.h"
 #include "characters/walking_character.h"
 #include "host/win32/file_api.h"
 #include "host/win32/files.h"
@@ -25,12 +26,6 @@
 #include "ui/inventory.h"
 
 namespace {
-
-int SlotExists(const char* slot) {
-  char path[kSavePathSize];
-  ExistingSavePath(path, slot, "dk4");
-  return FileExists(path, nullptr);
-}
 
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   std::FILE* f = DataFileOpen(path, "rb");
@@ -147,6 +142,12 @@ int GameState::LoadGame(const char* slot) {
   if (!ReadWholeFile(path, bytes)) return 0;
   SaveGameFile file;
   if (!ParseSaveGameFile(bytes.data(), bytes.size(), file)) return 0;
+  // A game of a location that cannot be loaded would drop the running one for a black screen.
+  const char* location = file.hasLocation ? file.location : pendingLoad.location;
+  if (::strcasecmp(location, TheLocationName) != 0 && !LocationExists(location)) {
+    Log("saved game %s refused: its location %s cannot be loaded", slot, location);
+    return 0;
+  }
 
   // The file's records go through the setters even when an earlier load still waits.
   loadPending = 0;
@@ -228,6 +229,12 @@ int GameState::ReadSaveDescription(const char* path, std::span<char> out) {
   return 1;
 }
 
-int GameState::QuickSaveExists() { return SlotExists("quick"); }
+int GameState::SaveExists(const char* slot) {
+  char path[kSavePathSize];
+  ExistingSavePath(path, slot, "dk4");
+  return FileExists(path, nullptr);
+}
 
-int GameState::LastSaveExists() { return SlotExists("last"); }
+int GameState::QuickSaveExists() { return SaveExists("quick"); }
+
+int GameState::LastSaveExists() { return SaveExists("last"); }

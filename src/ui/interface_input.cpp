@@ -264,13 +264,23 @@ void Interface::QuickSave() {
 
 void Interface::QuickLoad() {
   PutBackActiveItem();
-  if (!TheGameState || !TheEventQueue || !TheGameState->LoadGame("quick")) return;
+  if (!TheGameState || !TheEventQueue) return;
+  if (!TheGameState->LoadGame("quick")) {
+    ShowLoadFailure("quick");
+    return;
+  }
   TheEventQueue->ClearEvents();
   TheEventQueue->AddEvent("fade", "out");
   TheEventQueue->AddEvent("load");
   // Pending with no time left: input stays blocked until the game is applied.
   message = kMessageQuickLoad;
   messageTimer = 0;
+}
+
+void Interface::ShowLoadFailure(const char* slot) {
+  if (!GameState::SaveExists(slot)) return;
+  message = kMessageLoadFailed;
+  messageTimer = kMessageSeconds;
 }
 
 void Interface::PlayRefusal(const char* verb, SceneObject* item) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/error_message.h"
@@ -38,11 +37,7 @@ std::string ShownLine(const char* textKey) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = (FuzzFolder("errors", true), ::unsetenv("DISPLAY"), ::unsetenv("WAYLAND_DISPLAY"), true);
   (void)ready;
-  const bool twin = size > 0 && (data[0] & 1);
-  std::error_code ignored;
-  std::filesystem::remove("elements/text/errors.txt", ignored);
-  std::filesystem::remove("elements/text/errors.dkt", ignored);
-  if (size > 0) WriteFuzzInput(twin ? "elements/text/errors.dkt" : "elements/text/errors.txt", data + 1, size - 1);
+  WriteFuzzTextFile("elements/text/errors", data, size);
   for (const char* key : {"running", "virtual"}) {
     const std::string line = ShownLine(key);
     // Caption and text of at most 255 bytes each, 3 bytes of UTF-8 at most for each of them.

@@ -3,7 +3,6 @@
 // overlay and talk channels while the model animates.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "models/model_resource.h"
@@ -26,13 +25,7 @@ void Step(ModelResource& model, const D3DMATRIX& world, int frames) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   FuzzFolder("flipbook", true);
-  const bool twin = data[0] & 1;
-  std::error_code ignored;
-  for (const char* name : {"hero_fb", "hero_talk"}) {
-    std::filesystem::remove(std::string(name) + ".txt", ignored);
-    std::filesystem::remove(std::string(name) + ".dkt", ignored);
-    WriteFuzzInput(std::string(name) + (twin ? ".dkt" : ".txt"), data + 1, size - 1);
-  }
+  for (const char* name : {"hero_fb", "hero_talk"}) WriteFuzzTextFile(name, data, size);
   // Only the model's name matters for its companion files; it needs no model file.
   ModelResource model;
   CopyText(model.path, "hero_model.gr2");

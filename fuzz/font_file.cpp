@@ -8,41 +8,29 @@
 
 #include "host/gdi/gdi.h"
 #include "support/fuzz_input.h"
+#include "support/gdi_canvas.h"
 
 namespace {
 
 constexpr int kSide = 256;
 
 void DrawEveryCode(HFONT font) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kSide;
-  info.bmiHeader.biHeight = -kSide;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) __builtin_trap();
-  SelectObject(dc, bitmap);
-  SelectObject(dc, font);
-  SetTextColor(dc, RGB(255, 255, 255));
-  SetBkColor(dc, RGB(0, 0, 0));
+  Canvas canvas(kSide, kSide, font);
+  if (!canvas.bits) __builtin_trap();
+  SetTextColor(canvas.dc, RGB(255, 255, 255));
+  SetBkColor(canvas.dc, RGB(0, 0, 0));
   int x = 0, y = 0;
   for (int code = 32; code < 256; ++code) {
     const char c = static_cast<char>(code);
     SIZE size{};
-    if (!GetTextExtentPoint32A(dc, &c, 1, &size) || size.cx < 0 || size.cy < 0) __builtin_trap();
+    if (!GetTextExtentPoint32A(canvas.dc, &c, 1, &size) || size.cx < 0 || size.cy < 0) __builtin_trap();
     if (x + size.cx + 10 > kSide) {
       x = 0;
       y = (y + size.cy + 1) % kSide;
     }
-    ExtTextOutA(dc, x, y, ETO_OPAQUE, nullptr, &c, 1, nullptr);
+    ExtTextOutA(canvas.dc, x, y, ETO_OPAQUE, nullptr, &c, 1, nullptr);
     x = (x + size.cx + 10) % kSide;
   }
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace
@@ -59,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HFONT font = CreateFontA(height, 0, 0, 0, style & 1 ? FW_BOLD : FW_NORMAL, style & 2 ? 1 : 0, 0, 0, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, "Fuzzed Font");
     if (!font) continue;
-    DrawEveryCode(font);
-    DeleteObject(font);
+    DrawEveryCode(font);  // which lets the font go
   }
   return 0;
 }

@@ -3,7 +3,6 @@
 // game asks for and every key the file holds.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,11 +27,7 @@ void Look(Interface& ui, const char* key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFolder("interface", true);
-  const bool twin = size > 0 && (data[0] & 1);
-  std::error_code ignored;
-  std::filesystem::remove("elements/text/interface.txt", ignored);
-  std::filesystem::remove("elements/text/interface.dkt", ignored);
-  if (size > 0) WriteFuzzInput(twin ? "elements/text/interface.dkt" : "elements/text/interface.txt", data + 1, size - 1);
+  WriteFuzzTextFile("elements/text/interface", data, size);
   Interface ui;  // without a device: no fonts, and cursors without pictures
   std::vector<std::string> keys;
   for (const InterfaceText& text : ui.texts) {

@@ -3,7 +3,6 @@
 // is pointed at and chosen from with the keys, and slides away.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 
 #include "menus/pause_menu.h"
 #include "support/fuzz_input.h"
@@ -13,11 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzFolder("pauselist", true);
   static Interface* const ui = new Interface;  // measures the labels; without a device, as 0 x 0
   (void)ui;
-  const bool twin = size > 0 && (data[0] & 1);
-  std::error_code ignored;
-  std::filesystem::remove("elements/text/pausemenu.txt", ignored);
-  std::filesystem::remove("elements/text/pausemenu.dkt", ignored);
-  if (size > 0) WriteFuzzInput(twin ? "elements/text/pausemenu.dkt" : "elements/text/pausemenu.txt", data + 1, size - 1);
+  const bool twin = WriteFuzzTextFile("elements/text/pausemenu", data, size);
   PauseMenu menu;
   if (menu.itemCount < 0 || menu.itemCount > kMenuItemMax) __builtin_trap();
   for (int i = 0; i < menu.itemCount; ++i) {

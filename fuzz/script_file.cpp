@@ -3,7 +3,6 @@
 // themselves. Every line becomes at most one event with bounded words, and inclusion ends.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "script/event_queue.h"
@@ -19,14 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Two scripts of n lines that include each other give up to n * n events: kept cheap.
   if (size < 1 || size > 2048) return 0;
   FuzzFolder("scripts", true);
-  const bool twin = data[0] & 1;
-  std::error_code ignored;
-  for (const char* name : {"input", "a"}) {
-    const std::string stem = std::string("scripts/") + name;
-    std::filesystem::remove(stem + ".txt", ignored);
-    std::filesystem::remove(stem + ".dkt", ignored);
-    WriteFuzzInput(stem + (twin ? ".dkt" : ".txt"), data + 1, size - 1);
-  }
+  for (const char* name : {"input", "a"}) WriteFuzzTextFile(std::string("scripts/") + name, data, size);
   EventQueue queue;
   LoadScript("input", &queue);
   // A plain line of at least two bytes, or a converted one, makes each event; nesting multiplies.

@@ -47,6 +47,18 @@ class CharacterInput : public ::testing::Test {
     npc->followsPlayer = 1;
     return npc;
   }
+  // The scene, named "Hall", is the loaded scene of the location "village", with a saved folder.
+  void InTheHallOfTheVillage() {
+    std::filesystem::create_directories(stage.data.path() / "saved");
+    CopyText(stage.scene.name, "Hall");
+    CopyText(TheLocationName, "village");
+    TheLoadedScenes.push_back(&stage.scene);
+  }
+  bool ReadQuickSave(SaveGameFile& file) const {
+    std::ifstream in(stage.data.path() / "saved" / "quick.dk4", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return ParseSaveGameFile(bytes.data(), bytes.size(), file);
+  }
   Sign* AddSign(const char* events) {
     auto* sign = new Sign({10, 10, 60, 60}, events);
     stage.scene.objects->objects.push_back(sign);
@@ -123,10 +135,7 @@ TEST_F(CharacterInput, AnObjectsEventsStopThePlayerAndHisFollowerAndASecondClick
 }
 
 TEST_F(CharacterInput, ASavedGameBringsThePlayerAndHisFollowerBackStandingWhereTheyWere) {
-  std::filesystem::create_directories(stage.data.path() / "saved");
-  CopyText(stage.scene.name, "Hall");
-  CopyText(TheLocationName, "village");
-  TheLoadedScenes.push_back(&stage.scene);
+  InTheHallOfTheVillage();
   NpcCharacter* npc = Follower(26, 40);
   ASSERT_EQ(hero->WalkTo(36, 34, 1, nullptr), 1);
   stage.Run(1);
@@ -139,10 +148,8 @@ TEST_F(CharacterInput, ASavedGameBringsThePlayerAndHisFollowerBackStandingWhereT
   std::memcpy(npcTurn, npc->rotation, sizeof npcTurn);
   ASSERT_EQ(stage.state.SaveGame("quick", ""), 1);
 
-  std::ifstream in(stage.data.path() / "saved" / "quick.dk4", std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   SaveGameFile file;
-  ASSERT_TRUE(ParseSaveGameFile(bytes.data(), bytes.size(), file));
+  ASSERT_TRUE(ReadQuickSave(file));
   ASSERT_TRUE(file.hasPlayer && file.hasFollower);
   EXPECT_EQ(std::memcmp(file.playerPosition, heroAt, sizeof heroAt), 0);
   EXPECT_EQ(std::memcmp(file.followerRotation, npcTurn, sizeof npcTurn), 0);
@@ -168,16 +175,11 @@ TEST_F(CharacterInput, ASavedGameBringsThePlayerAndHisFollowerBackStandingWhereT
 // A saved place that is no number or lies far beyond any walk grid would leave the character
 // unseen where he can never walk: it is passed over, and he stays where the scene has him.
 TEST_F(CharacterInput, ASavedPlaceThatNoSceneCanHoldLeavesTheCharactersWhereTheSceneHasThem) {
-  std::filesystem::create_directories(stage.data.path() / "saved");
-  CopyText(stage.scene.name, "Hall");
-  CopyText(TheLocationName, "village");
-  TheLoadedScenes.push_back(&stage.scene);
+  InTheHallOfTheVillage();
   NpcCharacter* npc = Follower(26, 40);
   ASSERT_EQ(stage.state.SaveGame("quick", ""), 1);
-  std::ifstream in(stage.data.path() / "saved" / "quick.dk4", std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   SaveGameFile saved;
-  ASSERT_TRUE(ParseSaveGameFile(bytes.data(), bytes.size(), saved));
+  ASSERT_TRUE(ReadQuickSave(saved));
   ASSERT_EQ(saved.positions.size(), 0u);
   PositionRecord& stored = saved.positions.emplace_back();
   CopyText(stored.sceneName, "Hall");

@@ -3,55 +3,25 @@
 // the pause list, quick load and "lastgame". The game goes on where it was, with the message.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "menus/pause_menu.h"
-#include "platform/copy_text.h"
-#include "scene/location.h"
-#include "scene/scene.h"
-#include "script/event_queue.h"
+#include "menus/slot_pages_fixture.h"
 #include "state/game_state.h"
 #include "support/event_queue_view.h"
-#include "support/scene_files.h"
-#include "support/user_folders.h"
 #include "ui/interface.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kKeyEnter = 13;
+using slotpages::kKeyEnter;
 
-class LoadFailure : public ::testing::Test {
+class LoadFailure : public slotpages::SlotPages {
  protected:
   void SetUp() override {
-    dir.WriteText("elements\\text\\interface.txt", "ok=Ok\ncancel=Cancel\nloadfailed=Cannot be loaded\n");
-    WriteLocationFile(dir.Prepare("scenes\\village.loc"), {{1, "scenes\\hall.dk4"}});
-    fs::create_directories(dir.path() / "saved");
-    CopyText(TheLocationName, "village");
-    TheEventQueue = new EventQueue;
-    new Interface;
-    TheCurrentScene = &scene;
-    new GameState;
-    menu = new PauseMenu;
+    SlotPages::SetUp();
     ASSERT_EQ(TheGameState->SaveGame("good", ""), 1);
-    std::ifstream in(dir.path() / "saved" / "good.dk4", std::ios::binary);
-    good.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  void TearDown() override {
-    delete menu;
-    delete TheGameState;
-    delete TheInterface;
-    TheCurrentScene = nullptr;
-    delete TheEventQueue;
-    TheEventQueue = nullptr;
-  }
-  void WriteSlot(const char* slot, const std::string& bytes) {
-    std::ofstream(dir.path() / "saved" / (std::string(slot) + ".dk4"), std::ios::binary) << bytes;
+    good = slotpages::ReadBytes(Saved("good.dk4"));
   }
   // The running game: a tag, an event waiting in the queue, no message; and the slots' files.
   void Play(const std::string& slots) {
@@ -63,19 +33,18 @@ class LoadFailure : public ::testing::Test {
     TheInterface->message = kMessageNone;
     TheInterface->messageTimer = 0;
   }
+  void WriteSlot(const char* slot, const std::string& bytes) {
+    std::ofstream(Saved(std::string(slot) + ".dk4"), std::ios::binary) << bytes;
+  }
   void ExpectRefusedAloud() {
     EXPECT_EQ(menu->active, 0);
     EXPECT_EQ(TheInterface->message, kMessageLoadFailed);
     EXPECT_FLOAT_EQ(TheInterface->messageTimer, kMessageSeconds);
-    EXPECT_EQ(PendingEvents(*TheEventQueue), std::vector<std::string>{"wait|9"});
+    EXPECT_EQ(Events(), std::vector<std::string>{"wait|9"});
     EXPECT_EQ(TheGameState->GetTag("running"), 1);
     EXPECT_EQ(TheGameState->loadPending, 0);
   }
 
-  ScopedUserFolders folders;
-  TempDataDir dir;
-  Scene scene;
-  PauseMenu* menu = nullptr;
   std::string good;
 };
 
@@ -104,9 +73,7 @@ TEST_F(LoadFailure, ASavedGameThatCannotBeLoadedSaysSoAndThePlayerStaysWhereHeWa
     {
       SCOPED_TRACE("the load page over the pause list");
       Play(c.bytes);
-      menu->Open();  // which saves the last game: the damaged one is written after it
-      WriteSlot("slot1", c.bytes);
-      while (menu->slidePhase) menu->Update(1);
+      OpenList();
       menu->OpenLoadPage();
       menu->OnKeyDown(kKeyEnter, 0);
       while (menu->slidePhase) menu->Update(1);
@@ -133,7 +100,7 @@ TEST_F(LoadFailure, ASavedGameThatCannotBeLoadedSaysSoAndThePlayerStaysWhereHeWa
 // Without a saved game there is nothing to refuse: quick load and "lastgame" stay silent.
 TEST_F(LoadFailure, AMissingSavedGameSaysNothing) {
   Play("");
-  for (const char* slot : {"quick", "last"}) fs::remove(dir.path() / "saved" / (std::string(slot) + ".dk4"));
+  for (const char* slot : {"quick", "last"}) slotpages::fs::remove(Saved(std::string(slot) + ".dk4"));
   TheInterface->OnKeyDown(kKeyF3, 0);
   TheEventQueue->ClearEvents();
   TheEventQueue->AddEvent("lastgame");

@@ -15,6 +15,7 @@
 #include "host/gdi/font_lookup.h"
 #include "host/gdi/gdi.h"
 #include "support/font_files.h"
+#include "support/gdi_canvas.h"
 
 namespace fs = std::filesystem;
 
@@ -30,35 +31,6 @@ SIZE Extent(HDC dc, const char* text) {
   EXPECT_TRUE(GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &s));
   return s;
 }
-
-// A memory context with a top-down 32-bit bitmap and a font selected.
-struct Canvas {
-  Canvas(int w, int h, HFONT f) : width(w), height(h), font(f) {
-    dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    SelectObject(dc, bitmap);
-    SelectObject(dc, font);
-    SetMapMode(dc, MM_TEXT);
-  }
-  ~Canvas() {
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteObject(font);
-  }
-  unsigned char Blue(int x, int y) const { return static_cast<unsigned char>(bits[y * width + x] & 0xFF); }
-  int width, height;
-  HFONT font;
-  HDC dc;
-  HBITMAP bitmap;
-  std::uint32_t* bits = nullptr;
-};
 
 // The advance of a Unicode letter in a font file at an em size, straight from FreeType.
 int FreeTypeAdvance(const FontFile& file, int pixels, FT_ULong letter) {

@@ -150,7 +150,11 @@ void PauseMenu::RunPendingSlot() {
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
     message = kMessageLoad;
   }
-  if (!TheGameState || !TheGameState->LoadGame(slot)) return;
+  if (!TheGameState || !TheGameState->LoadGame(slot)) {
+    // The game goes on where it was, with the message why nothing was loaded.
+    if (TheGameState && TheInterface) TheInterface->ShowLoadFailure(slot);
+    return;
+  }
   // Shown once the game is applied; until then it holds the input.
   if (TheInterface) {
     TheInterface->message = message;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/log.h"
 #include "models/light_object.h"
 #include "platform/copy_text.h"
 #include "scene/location.h"
@@ -44,6 +45,15 @@ void VerbLocation(EventQueue& queue, const EventRecord& event) {
     // It ends here as a marker: the follow-up of a finished load would enter a scene now.
     if (queue.current) CopyText(queue.current->verb, "mainloop");
     queue.EventDone("mainloop");
+    return;
+  }
+  if (!LocationExists(event.arg1)) {
+    // Loading it would drop the scenes on screen for none: the current scene stays.
+    if (TheCurrentScene)
+      Log("location %s refused: no location file names a scene of it", event.arg1);
+    else
+      ReportUnshownLocation(event.arg1, "no location file names a scene of it");
+    CompleteAtOnce(queue, event);
     return;
   }
   const std::int16_t progress = BeginLocationLoad(event.arg1, event.arg3, event.arg4);

@@ -15,6 +15,7 @@
 
 void VerbLastgame(EventQueue& queue, const EventRecord& event) {
   if (!TheGameState || !TheGameState->LoadGame("last")) {
+    if (TheGameState && TheInterface) TheInterface->ShowLoadFailure("last");
     CompleteAtOnce(queue, event);
     return;
   }

@@ -84,6 +84,8 @@ class GameState {
   void ApplyLoadedGame();
   // 1 when the file opens; `out` gets the description when the file begins with one, else "".
   static int ReadSaveDescription(const char* path, std::span<char> out);
+  // Whether the slot's file exists, in the saved folder or else in the documents folder.
+  static int SaveExists(const char* slot);
   static int QuickSaveExists();
   static int LastSaveExists();
   // Whether the file can be created and written; creates or truncates it and leaves two bytes.

@@ -31,6 +31,7 @@ enum InterfaceMessage : std::uint16_t {
   kMessageQuickLoad = 2,  // "quickload"
   kMessageSave = 3,       // "save"
   kMessageLoad = 4,       // "load"
+  kMessageLoadFailed = 5,  // "loadfailed": a saved game that exists could not be loaded
 };
 
 // Interface::DrawText styles.
@@ -134,6 +135,10 @@ class Interface {
   void CloseInventory();
   void QuickSave();
   void QuickLoad();
+  // After a refused load of the slot: when its file exists (it is damaged or of a location that
+  // cannot be loaded), the message that says so, shown as long as the saved message; a missing
+  // one says nothing.
+  void ShowLoadFailure(const char* slot);
   // The player's reply when an item cannot be used ("use") or combined: the item's own refusal
   // events, else a generic line; queued on TheEventQueue, which is then locked.
   void PlayRefusal(const char* verb, SceneObject* item);

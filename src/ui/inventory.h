@@ -102,7 +102,8 @@ class Inventory {
   Object2D* backdrop = nullptr;     // owned
 
  private:
-  void ReadLayoutRecords(std::FILE* file);
+  // Whether the records ended with their 'DONE' tag rather than with the file.
+  bool ReadLayoutRecords(std::FILE* file);
   void CreateBackdrop();
   InventorySlot* NewSlot(const char* name);
   InventorySlot* FirstSlotNamed(const char* text);

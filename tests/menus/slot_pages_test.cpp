@@ -419,7 +419,8 @@ TEST_F(SlotPages, TheListTheGameScreenKeysAndTheVerbOpenThePages) {
     EXPECT_FALSE(PauseMenuActive());
   }
 
-  // The title screen's "initload".
+  // The title screen's "initload", in the location the slots were saved in.
+  TheLocationName[0] = '\0';
   TheEventQueue->AddEvent("initload");
   TheEventQueue->AddEvent("wait", "9");
   TheEventQueue->SpawnNextEvent();

@@ -252,6 +252,36 @@ TEST_F(Steering, AHotspotRunIntoChoosesItsInrectEventsAndClearsTheQueue) {
   EXPECT_EQ(EvalCondition("inrect"), 0);
 }
 
+// A quick load where a hot spot's rule holds on the loaded state: its events would clear the
+// "fade" and "load" that apply the game, and the frozen store would keep the rule holding.
+TEST_F(Steering, NothingRunIntoTakesTheQueueWhileALoadedGameWaits) {
+  MouseAhead(0, 0);
+  float sx, sy;
+  hero->ScreenPoint(&sx, &sy);
+  auto* trigger = Add<Hotspot>("sea chest");
+  trigger->screenRect = {static_cast<LONG>(sx) - 20, static_cast<LONG>(599 - sy) - 20, static_cast<LONG>(sx) + 20,
+                         static_cast<LONG>(599 - sy) + 20};
+  auto rule = std::make_unique<ObjectEventRule>();
+  CopyText(rule->condition, "inrect, !tag opened");
+  CopyText(rule->events, "tag opened 1");
+  trigger->eventRules.push_back(std::move(rule));
+  auto* item = Add<ItemObject>("patty1");
+  std::memcpy(item->position, hero->position, sizeof hero->position);
+  CopyText(item->defaultEvents, "tag patty1 1");
+
+  stage.state.loadPending = 1;
+  stage.queue.AddEvent("fade", "out");
+  stage.queue.AddEvent("load");
+  Step();
+  EXPECT_EQ(Pending(), (Events{"fade|out", "load"}));
+  EXPECT_TRUE(item->visible);
+
+  stage.state.loadPending = 0;
+  Step();
+  EXPECT_FALSE(item->visible);
+  EXPECT_EQ(Pending(), (Events{"tag|opened|1"}));
+}
+
 TEST_F(Steering, TheRobotCatchesOnlyWhenThePlayerMayActOrASaveMessageShows) {
   MouseAhead(0, 0);
   SceneObject* robot = Add<NpcCharacter>("robotdk_model.gr2");

@@ -127,6 +127,9 @@ class DemoRun : public ::testing::Test {
   // Prints the frame times the game logged over the run: the scene whose median frame is the
   // slowest, with that median and its worst frame.
   void PrintSlowestScene();
+  // The name of the first loading screen the game logged frames of after its last frame of the
+  // scene `from`, or "" when none; read once the game has ended.
+  std::string LoadingScreenAfter(const std::string& from);
 
   std::optional<PrivateDisplay> display_;
   std::filesystem::path folder_;

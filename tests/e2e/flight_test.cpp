@@ -112,4 +112,5 @@ TEST_F(FlightGame, ZebulothFliesFromTheLighthousePastTheJellyfishToTheIsland) {
   ASSERT_TRUE(WaitFor(InStore, 30s)) << "the flight did not land in the island's store";
   EXPECT_LT(lowestFlyer, 350) << "the flyer fell into the bay";
   EXPECT_EQ(EndWithAltF4(), 0);
+  EXPECT_EQ(LoadingScreenAfter("sky"), "loading island") << "the island came behind another chapter's loading screen";
 }

@@ -81,4 +81,5 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
   ASSERT_TRUE(WaitFor(CreditsShown, 60s)) << "the win did not show the credits";
   ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the credits did not return to the title";
   EXPECT_EQ(EndWithAltF4(), 0);
+  EXPECT_EQ(LoadingScreenAfter("stage"), "loading the end") << "the credits came behind another chapter's loading screen";
 }

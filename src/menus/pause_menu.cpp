@@ -129,8 +129,9 @@ void PauseMenu::RunPendingSlot() {
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
     const char* description = selected >= 0 && selected < kSlotsPerPage ? descriptions[selected] : "";
     StopPlayerAndFollower();
-    // A save that failed claims nothing: the slot keeps its old game and thumbnail.
-    if (!TheGameState || !TheGameState->SaveGame(slot, description)) return;
+    // A save that failed claims nothing: the slot keeps its old game and thumbnail. The old
+    // thumbnail goes before the new game comes, so until the capture the slot shows no picture.
+    if (!TheGameState || !TheGameState->SaveGame(slot, description, "bmp")) return;
     ClearEvents();
     if (TheInterface) TheInterface->overlayHidden = 1;
     // The thumbnail is taken from the next shown frame, without the menu and the overlay.

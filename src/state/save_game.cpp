@@ -44,13 +44,16 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
 
 // Writes `bytes` to `temp`, then renames it over `path`; the temporary file goes on failure. The
 // data is on the disk before the rename and the rename after it, so that a power cut leaves the
-// old game or the new one, never an empty file.
-bool WriteReplacing(const char* temp, const char* path, const std::vector<std::uint8_t>& bytes) {
+// old game or the new one, never an empty file. The slot's companion file goes just before the
+// rename: a kill between the two leaves the old game without it, or the new game without it.
+bool WriteReplacing(const char* temp, const char* path, const std::vector<std::uint8_t>& bytes, const char* slot,
+                    const char* companion) {
   std::FILE* f = DataFileOpen(temp, "wb+");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = DataFileSync(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
+  if (ok && companion) ok = RemoveSaveFile(slot, companion);
   if (ok) ok = DataFileRename(temp, path) == 0;
   if (!ok) DataFileRemove(temp);
   if (ok) DataFolderSync(path);  // the new game is in place even where a folder cannot be synced
@@ -76,7 +79,7 @@ int GameState::ProbeWritable(const char* path) {
   return writable;
 }
 
-int GameState::SaveGame(const char* slot, const char* description) {
+int GameState::SaveGame(const char* slot, const char* description, const char* companion) {
   if (!TheCurrentScene) return 0;
   // A count above the reader's limit would make the file unreadable.
   if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
@@ -112,7 +115,7 @@ int GameState::SaveGame(const char* slot, const char* description) {
     }
   }
   file.talkRecords.assign(talkRecords.begin(), talkRecords.end());
-  return WriteReplacing(temp, path, SerializeSaveGameFile(file)) ? 1 : 0;
+  return WriteReplacing(temp, path, SerializeSaveGameFile(file), slot, companion) ? 1 : 0;
 }
 
 int GameState::LoadGame(const char* slot) {

@@ -2,6 +2,9 @@
 // directory and documents folder, applying a loaded game, damaged files and failed writes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -379,20 +382,40 @@ TEST_F(SavedGames, DamagedFilesAreRefusedAndTheStoreKeepsItsGame) {
   EXPECT_EQ(GameState::ReadSaveDescription("saved\\missing.dk4", description), 0);
 }
 
-TEST_F(SavedGames, AFailedSaveKeepsThePreviousGame) {
+TEST_F(SavedGames, AFailedSaveKeepsThePreviousGameAndLeavesNoTemporaryFile) {
   TheCurrentScene = AddScene("hall", false);
   GameState s;
   s.SetTag("kept", 1);
   ASSERT_EQ(s.SaveGame("last", "first"), 1);
   const std::string before = SavedFile("last");
-  // Neither folder can take the new file: its temporary name is a folder in both.
-  fs::create_directories(dir.path() / "saved" / "last.dk4.tmp");
-  fs::create_directories(Documents() / "last.dk4.tmp");
-  s.SetTag("kept", 2);
-  EXPECT_EQ(s.SaveGame("last", "second"), 0);
-  EXPECT_EQ(SavedFile("last"), before);
-  ASSERT_EQ(s.LoadGame("last"), 1);
-  EXPECT_EQ(s.GetTag("kept"), 1);
+  const fs::path temporaries[] = {dir.path() / "saved" / "last.dk4.tmp", Documents() / "last.dk4.tmp"};
+  struct Case {
+    const char* what;
+    bool fullDisc;  // else the temporary name is a folder in both folders
+  };
+  for (const Case& c : {Case{"the temporary names taken", false}, Case{"a full disc", true}}) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& temporary : temporaries) fs::create_directories(c.fullDisc ? temporary.parent_path() : temporary);
+    s.SetTag("kept", 2);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    if (c.fullDisc) {
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    const int saved = s.SaveGame("last", "second");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(SavedFile("last"), before);
+    // The write probe's file goes too when it could not be written.
+    for (const fs::path& temporary : temporaries) EXPECT_FALSE(fs::is_regular_file(temporary)) << temporary;
+    ASSERT_EQ(s.LoadGame("last"), 1);
+    EXPECT_EQ(s.GetTag("kept"), 1);
+    s.loadPending = 0;
+    for (const fs::path& temporary : temporaries) fs::remove(temporary);
+  }
 }
 
 TEST_F(SavedGames, SavelastAndLastgameSaveAndLoadTheLastSlot) {

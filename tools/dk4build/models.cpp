@@ -265,7 +265,7 @@ std::map<std::string, std::vector<Channel>> FigureAnimations() {
   a["pickupmed2"] = {Turn(kShoulderR, 'x', 0.6f, {-90, 0})};
   a["pickuphigh1"] = {Turn(kShoulderR, 'x', 0.8f, {0, -170})};
   a["pickuphigh2"] = {Turn(kShoulderR, 'x', 0.6f, {-170, 0})};
-  // At the flying boat's wheel (the craft's), held before him.
+  // Both hands on the flying boat's wheel before him.
   a["fly"] = {Turn(kShoulderL, 'x', 1.0f, {-55, -50, -55}), Turn(kShoulderR, 'x', 1.0f, {-55, -60, -55})};
   a["fall"] = {Turn(kShoulderL, 'z', 0.8f, {150, 120, 150}), Turn(kShoulderR, 'z', 0.8f, {-150, -120, -150}),
                Turn(kHipL, 'x', 0.8f, {-20, 10, -20})};

@@ -54,8 +54,8 @@ constexpr unsigned kBrush = 0x8a5a2c;        // the brush's handle in the sand
 bool DekkelShirt(unsigned p) { return Red(p) > 0xb0 && Green(p) > 0x80 && Blue(p) < 0x50 && Red(p) > Green(p) + 0x20; }
 bool DekkelCoat(unsigned p) { return Red(p) > 0x90 && Green(p) > 0x70 && Blue(p) < 0x50 && Red(p) > Green(p) + 0x10; }
 bool OrlisaShirt(unsigned p) { return NearColour(p, kOrlisaShirt, 24); }
-// The polish on the brush, cyan.
-bool Polish(unsigned p) { return Blue(p) > 0xc0 && Green(p) > 0xa0 && Red(p) < 0x90; }
+// The polish on the brush that Dekkel holds up in the lamp room's bluish light.
+bool Polish(unsigned p) { return Blue(p) > 0x90 && Blue(p) > Red(p) + 0x50 && Green(p) > Red(p) + 0x30; }
 
 bool Exactly(unsigned p, unsigned colour, unsigned by) {
   auto off = [](unsigned a, unsigned b) { return a > b ? a - b : b - a; };
@@ -380,8 +380,8 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   EXPECT_FALSE(lensLit(shot_)) << "the lens shines before it was polished";
   ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, bar(2), 20s, 4s)) << "the bar did not open with two items";
   Drag(460, 64, 400, 250);
-  // Dekkel walks up to the lens and raises the brush to it.
-  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Count(s, 200, 250, 330, 420, Polish) > 15; }, 30s))
+  // Dekkel walks up to the lens's side and raises the brush to it.
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Count(s, 200, 250, 330, 335, Polish) > 15; }, 30s))
       << "Dekkel did not raise the brush at the lens";
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, lensLit, 60s, 2s)) << "the polished lens does not shine";
   ASSERT_TRUE(SkipLines()) << "the polishing's lines did not end";

@@ -74,7 +74,8 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
   ReplaceScript("concert", "tag guitarstatus 9\nguitar load\n");
   ASSERT_NO_FATAL_FAILURE(StartNewGame(OnStage));
   EXPECT_TRUE(WaitFor(DekkelPlays, 20s)) << "nobody plays on the stage";
-  EXPECT_TRUE(MeterGreen(shot_)) << "the amplifier's meter does not read well at level 9";
+  // The stage may still be fading in when Dekkel is first seen.
+  EXPECT_TRUE(WaitFor(MeterGreen, 10s)) << "the amplifier's meter does not read well at level 9";
 
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   bool kept = false, full = false;

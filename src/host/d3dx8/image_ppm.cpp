@@ -60,18 +60,16 @@ bool DecodePpm(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
     return (v * 255 + maxValue / 2) / maxValue;
   };
   BYTE* dst = NewLevel0(out);
-  if (maxValue == 255) {
+  if (maxValue == 255 && grey) {
     // Samples are the bytes themselves.
-    for (size_t i = 0; i < count; ++i, dst += 4) {
-      if (grey) {
-        dst[0] = dst[1] = dst[2] = p[0];
-        p += 1;
-      } else {
-        dst[0] = p[2], dst[1] = p[1], dst[2] = p[0];
-        p += 3;
-      }
-      dst[3] = 0xFF;
-    }
+    for (size_t i = 0; i < count; ++i) StoreArgb(dst + 4 * i, 0xFF000000u | p[i] * 0x010101u);
+    return true;
+  }
+  if (maxValue == 255) {
+    // Red, green and blue loaded as one word with the next pixel's first byte, then reversed.
+    size_t i = 0;
+    for (; i + 1 < count; ++i, p += 3) StoreArgb(dst + 4 * i, 0xFF000000u | __builtin_bswap32(LoadArgb(p)) >> 8);
+    if (i < count) StoreArgb(dst + 4 * i, 0xFF000000u | DWORD{p[0]} << 16 | DWORD{p[1]} << 8 | p[2]);
     return true;
   }
   for (size_t i = 0; i < count; ++i) {

@@ -87,7 +87,10 @@ HRESULT CopyRows(IDirect3DSurface8* dest, const RECT& dr, const PixelSource& sou
         CopyArgbRow(source.format, sourceRow(y), copyW, format, out);
         x = copyW;
       }
-      for (; x < w; ++x) std::memcpy(out + 4 * x, &clear, 4);
+      if (clear == 0)
+        std::memset(out + 4 * x, 0, 4 * static_cast<size_t>(w - x));
+      else
+        for (; x < w; ++x) std::memcpy(out + 4 * x, &clear, 4);
     }
     dest->UnlockRect();
     return D3D_OK;

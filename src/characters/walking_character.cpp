@@ -300,6 +300,8 @@ int WalkingCharacter::WalkToObject(const char* name) {
   if (!object) return 0;
   std::uint16_t x = kOffGrid, y = kOffGrid;
   TheCurrentScene->camera.WorldToCell(object->position[0], object->position[2], &x, &y);
+  // Off the grid there is no cell to walk to (WalkTo would read it as the walker's own).
+  if (x == kOffGrid || y == kOffGrid) return 0;
   return WalkTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, object);
 }
 
@@ -390,5 +392,6 @@ void WalkingCharacter::ChasePlayer() {
   if (!player || Distance(position, player->position) <= kChaseReach) return;
   std::uint16_t x = kOffGrid, y = kOffGrid;
   TheCurrentScene->camera.WorldToCell(player->position[0], player->position[2], &x, &y);
+  if (x == kOffGrid || y == kOffGrid) return;
   WalkTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, nullptr);
 }

@@ -164,8 +164,6 @@ WalkingCharacter* AsWalkingCharacter(SceneObject* object);
 // The current scene's player and the character following or chasing him, or none.
 WalkingCharacter* CurrentPlayer();
 WalkingCharacter* CurrentFollower();
-// Whether the queue runs the idle script of a character of the current scene.
-bool IsIdleScriptQueue(const EventQueue* queue);
 // Both stand where they are (clicks on objects, the pause menu, saving).
 void StopPlayerAndFollower();
 // The game-state string that remembers what a character wears ("wearing <name>").

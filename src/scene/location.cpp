@@ -139,7 +139,36 @@ Scene* LoadLoadingScreen(const char* name, const char* loadingScreen) {
   return nullptr;
 }
 
+// The location file's entry count, 0 when it does not open. The entries end where the file does
+// (a cut last entry still counts): a damaged count would otherwise load one empty scene a frame
+// for every entry the file lacks.
+std::int16_t CountLocationEntries(const char* name) {
+  std::FILE* file = OpenLocationFile(name);
+  if (!file) return 0;
+  std::int16_t count = 0;
+  ReadI16(file, &count);
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    const long body = size > 2 ? size - 2 : 0;
+    const long held = body / kEntrySize + (body % kEntrySize != 0);
+    if (count > held) count = static_cast<std::int16_t>(held);
+  }
+  std::fclose(file);
+  return count;
+}
+
+// What a scene shows or does when entered: nothing at all leaves the screen black.
+bool HoldsNothing(const Scene* scene) {
+  return !scene || ((!scene->objects || scene->objects->objects.empty()) && scene->eventRules.empty());
+}
+
 }  // namespace
+
+bool LocationExists(const char* name) { return CountLocationEntries(name ? name : "") > 0; }
+
+void ReportUnshownLocation(const char* name, const char* why) {
+  TellOnce("The location \"%s\" cannot be shown: %s.", name, why);
+}
 
 std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName) {
   if (!name) name = "";
@@ -177,18 +206,7 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
     }
   }
 
-  if (std::FILE* file = OpenLocationFile(name)) {
-    ReadI16(file, &LocationEntryCount);
-    // The entries end where the file does (a cut last entry still counts): a damaged count would
-    // otherwise load one empty scene a frame for every entry the file lacks.
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-      const long size = std::ftell(file);
-      const long body = size > 2 ? size - 2 : 0;
-      const long held = body / kEntrySize + (body % kEntrySize != 0);
-      if (LocationEntryCount > held) LocationEntryCount = static_cast<std::int16_t>(held);
-    }
-    std::fclose(file);
-  }
+  LocationEntryCount = CountLocationEntries(name);
   if (LocationEntryCount <= 0) {
     LocationEntryCount = 0;
     return 100;
@@ -221,6 +239,9 @@ void FinishLocationLoad(std::int16_t entryIndex) {
   TheCurrentScene = LocationEntryScene ? LocationEntryScene
                     : TheLoadedScenes.empty() ? nullptr
                                               : TheLoadedScenes.front();
+  if (HoldsNothing(TheCurrentScene))
+    ReportUnshownLocation(TheLocationName, TheCurrentScene ? "its entry scene file is missing or damaged"
+                                                           : "it names no scene");
   if (!TheCurrentScene) return;
   TheCurrentScene->entryIndex = entryIndex;
   TheCurrentScene->entered = 1;

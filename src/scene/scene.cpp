@@ -318,13 +318,27 @@ void Scene::MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB) {
   if (!ThePathPlanner) return;
   // Centre, left, right, below, above, then the corners.
   static constexpr int kBlock[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  // No mark covers the walker's own cells, however near the others stand (a follower beside the
+  // player): the one it stands in, where its path starts, and the one the marks count it by.
+  std::uint16_t own[2][2] = {{kOffGrid, kOffGrid}, {kOffGrid, kOffGrid}};
+  if (exceptA) {
+    camera.WorldToCell(exceptA->position[0], exceptA->position[2], &own[0][0], &own[0][1]);
+    camera.WorldToCell(exceptA->position[0], exceptA->GetSortDepth(), &own[1][0], &own[1][1]);
+  }
+  auto isOwn = [&own](int x, int z) {
+    for (const auto& cell : own)
+      if (cell[0] == x && cell[1] == z) return true;
+    return false;
+  };
   for (SceneObject* object : objects->objects) {
     if (object->typeTag != kTagPlayer && object->typeTag != kTagNpc) continue;
     if (!object->visible || object == exceptA || object == exceptB) continue;
     std::uint16_t x = kOffGrid, z = kOffGrid;
     camera.WorldToCell(object->position[0], object->GetSortDepth(), &x, &z);
     if (x == kOffGrid || z == kOffGrid) continue;
-    for (const auto& step : kBlock)
-      ThePathPlanner->SetCell(static_cast<short>(x + step[0]), static_cast<short>(z + step[1]), kCellBlocked);
+    for (const auto& step : kBlock) {
+      const int cx = x + step[0], cz = z + step[1];
+      if (!isOwn(cx, cz)) ThePathPlanner->SetCell(static_cast<short>(cx), static_cast<short>(cz), kCellBlocked);
+    }
   }
 }

@@ -13,6 +13,8 @@
 SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
 void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
+  // A refused location began no load: the scene on screen and the queue's actor stay.
+  if (!TheLocationLoadInProgress) return;
   if (TheInterface) TheInterface->SetLoadingPercent(-1);
   FinishLocationLoad(static_cast<std::int16_t>(std::atoi(event.arg2)));
   SetLocationShown(1);

@@ -58,6 +58,24 @@ TEST(FollowingRange, AFollowerSetsOffOnlyWhenFarFromThePlayerAndFartherFromHisGo
   }
 }
 
+// Entering a scene puts the follower beside the player: the marks of each would cover the other's
+// cell, where his path starts, and no walk of either could start.
+TEST_F(Following, ThePlayerAndHisFollowerWalkFromBesideEachOther) {
+  struct Case {
+    const char* what;
+    int dx, dy;
+  };
+  for (const Case& c : {Case{"beside", 1, 0}, Case{"diagonal", -1, 1}, Case{"in front", 0, -1}}) {
+    NpcCharacter* npc = Follower(10 + c.dx, 32 + c.dy);
+    EXPECT_EQ(hero->WalkTo(30, 20, 0, nullptr), 1) << c.what << ": a click on the floor";
+    hero->Stop();
+    npc->followsPlayer = 0;
+    EXPECT_EQ(npc->WalkTo(30, 40, 1, nullptr), 1) << c.what;
+    npc->Stop();
+    npc->visible = 0;
+  }
+}
+
 TEST_F(Following, TheFollowersLastSegmentEndsShortOfTheLeadersGoal) {
   NpcCharacter* npc = Follower(4, 32);
   ASSERT_EQ(hero->WalkTo(30, 32, 1, nullptr), 1);

@@ -32,7 +32,6 @@ constexpr unsigned kKnob = 0xf5c26b;         // a slider's knob on the options p
 constexpr unsigned kEmptySlot = 0x1b2636;    // the picture of an empty slot on the save and load pages
 constexpr unsigned kCreditsSky = 0x2a0b3a;   // top of the credits picture
 constexpr unsigned kBeachSky = 0x7ec8f2;     // top of the beach's sky
-constexpr unsigned kPanelFrame = 0xc9a55a;   // the brass frame of the pause list's panel
 constexpr unsigned kSignpost = 0xd9b06a;     // the beach's signpost to the lighthouse
 constexpr unsigned kTvCase = 0x2b2b2b;       // the television in the hut
 constexpr unsigned kHutWall = 0x7a5436;      // top of the hut's wall

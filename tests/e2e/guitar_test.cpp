@@ -1,6 +1,7 @@
 // The concert played to its end by the real program: the test plucks each string whose note
-// glows on it, the amplifier climbs to its top, and the win shows the credits and returns to the
-// title. It starts one level short of the win, as a restored game would.
+// glows on it, the amplifier climbs to its top, and the win shows the credits behind the end's
+// loading screen and returns to the title, where the lighthouse now shines. It starts one level
+// short of the win, as a restored game would.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,8 @@ using namespace std::chrono_literals;
 constexpr int kStringRow[6] = {230, 275, 320, 365, 410, 455};
 constexpr int kNeckLeft = 150, kNeckRight = 580, kNeckTop = 196, kNeckBottom = 482;
 constexpr unsigned kNeck = 0x3a2414, kCreditsSky = 0x2a0b3a;
+// demo/pictures/menus: the lantern of the title's lighthouse, lit once the game is won.
+constexpr unsigned kLanternLit = 0xfff6c8;
 
 bool OnStage(const Screenshot& s) { return Near(s, 160, 205, kNeck); }
 bool CreditsShown(const Screenshot& s) { return Near(s, 4, 2, kCreditsSky); }
@@ -80,5 +83,7 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
   // Gorvin's bravo, the credits, and the title again.
   ASSERT_TRUE(WaitFor(CreditsShown, 60s)) << "the win did not show the credits";
   ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the credits did not return to the title";
+  EXPECT_TRUE(Near(shot_, 690, 181, kLanternLit)) << "the title's lighthouse stayed dark after the win";
   EXPECT_EQ(EndWithAltF4(), 0);
+  EXPECT_EQ(LoadingScreenAfter("stage"), "loading the end") << "the credits came behind another chapter's loading screen";
 }

@@ -2,7 +2,9 @@
 // queue frame by frame, scene switching and shutting down in the middle of a load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,13 @@
 #include "ui/interface.h"
 
 namespace {
+
+// Keeps the first `size` bytes of a file.
+void CutFile(const std::string& path, std::size_t size) {
+  std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  bytes.resize(std::min(bytes.size(), size));
+  WriteFileBytes(path, bytes);
+}
 
 class Locations : public ::testing::Test {
  protected:
@@ -439,3 +448,78 @@ TEST_F(Locations, ResetAfterRestoreVisitsEveryLoadedScene) {
 }
 
 }  // namespace
+
+// A "location" of no location file, of one that names no scene or of no name would drop the
+// scenes on screen for none: the scene stays with the queue's actor, and the events behind run.
+TEST_F(Locations, AnUnknownLocationLeavesTheSceneOnScreen) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteLocation("here", {{1, "scenes\\a.dk4"}});
+  WriteLocation("empty", {});
+  WriteLocation("cut", {{1, "scenes\\a.dk4"}});
+  CutFile(dir.Prepare("scenes\\cut.loc"), 1);
+  LoadWhole("here");
+  Scene* shown = TheCurrentScene;
+  ASSERT_NE(shown, nullptr);
+  for (const char* name : {"nowhere", "empty", "cut", ""}) {
+    SCOPED_TRACE(name);
+    TheEventQueue->QueueEvents((std::string("location ") + name + ",wait 5").c_str(), nullptr, 0);
+    SceneObject* actor = TheEventQueue->actor = shown->objects->objects.front();
+    TheEventQueue->Update(0.01f);
+    TheEventQueue->Update(0.01f);
+    EXPECT_EQ(TheCurrentScene, shown);
+    EXPECT_EQ(TheLoadedScenes.size(), 1u);
+    EXPECT_STREQ(TheLocationName, "here");
+    EXPECT_EQ(TheEventQueue->actor, actor);
+    EXPECT_EQ(CurrentVerb(), "wait");
+    TheEventQueue->ClearEvents();
+  }
+}
+
+// Start-up data that gives nothing to show (the title's location or scene file cut or garbled)
+// is told once on standard error instead of a black screen without a word.
+TEST_F(Locations, ALocationThatShowsNothingSaysSoOnce) {
+  const char* const unreadScene = "its entry scene file is missing or damaged";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& scene, const std::string& location)> damage;
+    const char* why;  // none: nothing is said
+  } cases[] = {
+      {"whole files", [](const std::string&, const std::string&) {}, nullptr},
+      {"the scene file cut", [](const std::string& scene, const std::string&) { CutFile(scene, 6); }, unreadScene},
+      {"the scene file garbled",
+       [](const std::string& scene, const std::string&) {
+         std::vector<std::uint8_t> bytes = ReadFileBytes(scene);
+         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+         WriteFileBytes(scene, bytes);
+       },
+       unreadScene},
+      {"the camera chunk garbled",
+       [](const std::string& scene, const std::string&) {
+         // Its walk-grid size sends the reader past the end of the file, over the scene's objects.
+         SceneFileWriter w(scene);
+         RecordingObject sign(kTagTestPicture, 0);
+         w.Name("Title").Tag(MakeTag("CAMR")).Bytes(std::string(300, 'A')).Object(sign).Done();
+       },
+       unreadScene},
+      {"the location file cut", [](const std::string&, const std::string& location) { CutFile(location, 1); },
+       "no location file names a scene of it"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteAllScenes();
+    const std::string name = "title" + std::to_string(++n);
+    WriteScene("scenes\\" + name + ".dk4", "Title");
+    WriteLocation(name.c_str(), {{1, "scenes\\" + name + ".dk4"}, {0, "scenes\\credits.dk4"}});
+    c.damage(dir.Prepare("scenes\\" + name + ".dk4"), dir.Prepare("scenes\\" + name + ".loc"));
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 2; ++start) {
+      SetLocationShown(0);
+      TheEventQueue->AddEvent("location", name.c_str());
+      for (int frame = 0; frame < 20 && !TheEventQueue->pending.empty(); ++frame) Frame(0.01f);
+      EXPECT_TRUE(TheEventQueue->pending.empty());
+    }
+    const std::string said = c.why ? "The location \"" + name + "\" cannot be shown: " + c.why + ".\n" : "";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+  }
+}

@@ -2,7 +2,8 @@
 // loads, by the game's own loop. Each frame is timed whole (update, draw and present); a loading
 // frame is one from the frame that runs the "location" verb to the one in which its event
 // completes and the entry scene is drawn for the first time. For the slowest location (the one whose
-// loads take longest) the longest loading frame is printed beside the median one.
+// loads take the game's thread the most processor time, the fades and waits of every load being
+// the same) the longest loading frame is printed beside the median one.
 //
 // The first visit of each location comes first and is reported apart: the software renderer
 // compiles its shaders for each new combination of drawing states on first use, once a process
@@ -15,8 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ctime>
 #include <map>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -25,26 +26,13 @@
 #include "scene/location.h"
 #include "script/event_queue.h"
 #include "support/demo_game.h"
+#include "support/opened_once.h"
 
 namespace {
 
 // Frames that the entry scene must go on being drawn after its load, for the load to count.
 constexpr int kFramesAfterLoad = 5;
 constexpr int kMostFrames = 3000;
-
-DemoGame* Game(benchmark::State& state) {
-  static std::string why;
-  static DemoGame* game = [] {
-    auto* g = new DemoGame;
-    if (!g->Open(&why)) {
-      delete g;
-      return static_cast<DemoGame*>(nullptr);
-    }
-    return g;
-  }();
-  if (!game) state.SkipWithError(why.c_str());
-  return game;
-}
 
 // One iteration of the game's loop, timed whole.
 double TimedFrame() {
@@ -67,11 +55,18 @@ bool PlayStartUp() {
   return false;
 }
 
+double ThreadMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 struct Frames {
   std::vector<double> ms;
+  double processorMs = 0;
   int loads = 0;
   double Longest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-  double PerLoad() const { return loads ? std::accumulate(ms.begin(), ms.end(), 0.0) / loads : 0; }
+  double ProcessorPerLoad() const { return loads ? processorMs / loads : 0; }
 };
 
 // Loads `name` once, adding its loading frames to `frames`; false when it never completes.
@@ -82,11 +77,14 @@ bool LoadOnce(const std::string& name, Frames& frames) {
   int after = 0;
   for (int frame = 0; frame < kMostFrames && after < kFramesAfterLoad; ++frame) {
     const bool before = Loading();
+    const double processor = ThreadMilliseconds();
     const double ms = TimedFrame();
-    if (before || Loading())
+    if (before || Loading()) {
       frames.ms.push_back(ms);
-    else
+      frames.processorMs += ThreadMilliseconds() - processor;
+    } else {
       ++after;
+    }
   }
   return after == kFramesAfterLoad;
 }
@@ -100,7 +98,7 @@ std::vector<std::string> DemoLocations(const std::filesystem::path& data) {
 }
 
 void BM_LocationLoadFrames(benchmark::State& state) {
-  DemoGame* game = Game(state);
+  DemoGame* game = OpenedOnce<DemoGame>(state);
   if (!game) return;
   if (!PlayStartUp()) {
     state.SkipWithError("the title did not come up");
@@ -122,9 +120,9 @@ void BM_LocationLoadFrames(benchmark::State& state) {
   std::string slowest;
   for (const std::string& name : names) {
     const Frames& f = later[name];
-    std::printf("%-20s %6.0f ms a load: longest loading frame %5.1f ms, median %4.1f ms; first visit %5.1f ms\n",
-                name.c_str(), f.PerLoad(), f.Longest(), peer::Median(f.ms), first[name].Longest());
-    if (slowest.empty() || f.PerLoad() > later[slowest].PerLoad()) slowest = name;
+    std::printf("%-20s %4.0f processor ms a load: longest loading frame %5.1f ms, median %4.1f ms; first visit %5.1f ms\n",
+                name.c_str(), f.ProcessorPerLoad(), f.Longest(), peer::Median(f.ms), first[name].Longest());
+    if (slowest.empty() || f.ProcessorPerLoad() > later[slowest].ProcessorPerLoad()) slowest = name;
   }
   if (slowest.empty()) return;
   state.SetLabel(slowest);

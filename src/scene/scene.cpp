@@ -84,13 +84,14 @@ int Scene::BeginLoad(const char* path) {
 
 int Scene::ContinueLoad(float seconds) {
   if (!loadFile_) return 1;
-  const double start = ThreadSeconds();
+  const bool timed = seconds < std::numeric_limits<float>::infinity();
+  const double start = timed ? ThreadSeconds() : 0;
   do {
     if (!ReadChunk()) {
       EndLoad();
       return 1;
     }
-  } while (ThreadSeconds() - start < seconds);
+  } while (!timed || ThreadSeconds() - start < seconds);
   return 0;
 }
 

@@ -1,9 +1,9 @@
 // Every location of the demo loaded behind its loading screen, as a location after the first
 // loads, by the game's own loop. Each frame is timed whole (update, draw and present); a loading
 // frame is one from the frame that runs the "location" verb to the one in which its event
-// completes and the entry scene is drawn for the first time. For the slowest location (the one whose
-// loads take the game's thread the most processor time, the fades and waits of every load being
-// the same) the longest loading frame is printed beside the median one.
+// completes and the entry scene is drawn for the first time. For the slowest location (the one
+// whose scene files take the game's thread the most processor time to read, in the frames that
+// read them) the longest loading frame is printed beside the median one.
 //
 // The first visit of each location comes first and is reported apart: the software renderer
 // compiles its shaders for each new combination of drawing states on first use, once a process
@@ -27,6 +27,7 @@
 #include "script/event_queue.h"
 #include "support/demo_game.h"
 #include "support/opened_once.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -63,11 +64,18 @@ double ThreadMilliseconds() {
 
 struct Frames {
   std::vector<double> ms;
-  double processorMs = 0;
+  double readingMs = 0;  // processor time of the frames that read, beyond a median loading frame's
   int loads = 0;
   double Longest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-  double ProcessorPerLoad() const { return loads ? processorMs / loads : 0; }
+  double ReadingPerLoad() const { return loads ? readingMs / loads : 0; }
 };
+
+// The frame to come reads scene files: the location's event is current, its files are not all
+// read, and no fade holds the reading back.
+bool Reads() {
+  return TheEventQueue->current && strcasecmp(TheEventQueue->current->verb, "location") == 0 &&
+         TheInterface->fadeMode == kFadeNone && TheInterface->loadingPercent >= 0 && TheInterface->loadingPercent < 100;
+}
 
 // Loads `name` once, adding its loading frames to `frames`; false when it never completes.
 bool LoadOnce(const std::string& name, Frames& frames) {
@@ -75,17 +83,20 @@ bool LoadOnce(const std::string& name, Frames& frames) {
   TheEventQueue->AddEvent("location", name.c_str(), "0");
   ++frames.loads;
   int after = 0;
+  std::vector<double> reading, other;
   for (int frame = 0; frame < kMostFrames && after < kFramesAfterLoad; ++frame) {
-    const bool before = Loading();
+    const bool before = Loading(), reads = Reads();
     const double processor = ThreadMilliseconds();
     const double ms = TimedFrame();
     if (before || Loading()) {
       frames.ms.push_back(ms);
-      frames.processorMs += ThreadMilliseconds() - processor;
+      (reads ? reading : other).push_back(ThreadMilliseconds() - processor);
     } else {
       ++after;
     }
   }
+  const double usual = peer::Median(other);
+  for (double p : reading) frames.readingMs += std::max(0.0, p - usual);
   return after == kFramesAfterLoad;
 }
 
@@ -120,9 +131,9 @@ void BM_LocationLoadFrames(benchmark::State& state) {
   std::string slowest;
   for (const std::string& name : names) {
     const Frames& f = later[name];
-    std::printf("%-20s %4.0f processor ms a load: longest loading frame %5.1f ms, median %4.1f ms; first visit %5.1f ms\n",
-                name.c_str(), f.ProcessorPerLoad(), f.Longest(), peer::Median(f.ms), first[name].Longest());
-    if (slowest.empty() || f.ProcessorPerLoad() > later[slowest].ProcessorPerLoad()) slowest = name;
+    std::printf("%-20s reading %5.1f ms a load: longest loading frame %5.1f ms, median %4.1f ms; first visit %5.1f ms\n",
+                name.c_str(), f.ReadingPerLoad(), f.Longest(), peer::Median(f.ms), first[name].Longest());
+    if (slowest.empty() || f.ReadingPerLoad() > later[slowest].ReadingPerLoad()) slowest = name;
   }
   if (slowest.empty()) return;
   state.SetLabel(slowest);

@@ -49,6 +49,61 @@ std::FILE* OpenLocationFile(const char* name) {
   return DataFileOpen(path, "rb");
 }
 
+// The scene file of the entry being read, while its reading spreads over frames; no list holds it.
+Scene* sceneInProgress = nullptr;
+char sceneInProgressPath[256] = "";
+bool sceneInProgressIsDefault = false;
+
+void DropSceneInProgress() {
+  delete sceneInProgress;
+  sceneInProgress = nullptr;
+}
+
+std::int16_t Progress() {
+  if (LocationEntryCount <= 0) return 100;
+  return static_cast<std::int16_t>(NextLocationEntry * 100 / LocationEntryCount);
+}
+
+// Starts on entry NextLocationEntry: an inventory layout is read at once, a scene file is begun.
+// False when the location file does not open.
+bool BeginEntry(const char* name) {
+  std::FILE* file = OpenLocationFile(name);
+  if (!file) return false;
+  std::int16_t isDefault = 0;
+  char path[256] = "";
+  if (std::fseek(file, 2 + kEntrySize * NextLocationEntry, SEEK_SET) == 0) {
+    ReadI16(file, &isDefault);
+    ReadText(file, path, sizeof path);
+  }
+  std::fclose(file);
+  LowerCase(path);
+  if (std::strstr(path, "nventory")) {
+    if (TheInventory) TheInventory->LoadLayout(path);
+    return true;
+  }
+  sceneInProgress = new Scene;
+  CopyText(sceneInProgressPath, path);
+  sceneInProgressIsDefault = isDefault != 0;
+  sceneInProgress->BeginLoad(path[0] == '*' ? path + 1 : path);
+  return true;
+}
+
+// Reads on in the scene in progress; once it is read to its end it joins the location (listed
+// whatever its file held) and true comes back.
+bool ReadSceneInProgress(float seconds) {
+  TheSceneBeingLoaded = sceneInProgress;
+  const bool read = sceneInProgress->ContinueLoad(seconds);
+  TheSceneBeingLoaded = nullptr;
+  if (!read) return false;
+  Scene* scene = sceneInProgress;
+  sceneInProgress = nullptr;
+  if (LocationEntrySceneName[0] ? std::strstr(sceneInProgressPath, LocationEntrySceneName) != nullptr
+                                : sceneInProgressIsDefault)
+    LocationEntryScene = scene;
+  TheLoadedScenes.push_back(scene);
+  return true;
+}
+
 // The loading screen of the load in progress; no list holds it, and a scene switch or a movie
 // during the load may take it off the screen.
 Scene* loadingScreenScene = nullptr;
@@ -123,7 +178,8 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
 
   if (TheCurrentScene) TheCurrentScene->Deactivate();
   DeleteLoadedScenes();
-  DropLoadingScreen();  // of an earlier load that never finished
+  DropSceneInProgress();  // of an earlier load that never finished
+  DropLoadingScreen();
   TheCurrentScene = nullptr;
 
   const bool shown = LocationShown();
@@ -161,32 +217,14 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
   return 0;
 }
 
-std::int16_t LoadNextScene(const char* name) {
-  if (std::FILE* file = OpenLocationFile(name)) {
-    std::int16_t isDefault = 0;
-    char path[256] = "";
-    if (std::fseek(file, 2 + kEntrySize * NextLocationEntry, SEEK_SET) == 0) {
-      ReadI16(file, &isDefault);
-      ReadText(file, path, sizeof path);
-    }
-    std::fclose(file);
-    LowerCase(path);
-    if (std::strstr(path, "nventory")) {
-      if (TheInventory) TheInventory->LoadLayout(path);
-    } else {
-      Scene* scene = new Scene;
-      TheSceneBeingLoaded = scene;
-      scene->Load(path[0] == '*' ? path + 1 : path);
-      if (LocationEntrySceneName[0] ? std::strstr(path, LocationEntrySceneName) != nullptr : isDefault != 0)
-        LocationEntryScene = scene;
-      TheLoadedScenes.push_back(scene);
-      TheSceneBeingLoaded = nullptr;
-    }
+std::int16_t LoadNextScene(const char* name, float readSeconds) {
+  if (sceneInProgress || BeginEntry(name)) {
+    const bool read = !sceneInProgress || ReadSceneInProgress(readSeconds);
     GrannyGetSystemSeconds(&FrameClock);  // the time spent reading is no frame time
+    if (!read) return Progress();
   }
   ++NextLocationEntry;
-  if (LocationEntryCount <= 0) return 100;
-  const std::int16_t progress = static_cast<std::int16_t>(NextLocationEntry * 100 / LocationEntryCount);
+  const std::int16_t progress = Progress();
   if (progress >= 100) {
     granny_system_clock now;
     GrannyGetSystemSeconds(&now);
@@ -229,6 +267,7 @@ void ResetScenesAfterRestore() {
 void DeleteAllScenes() {
   delete TheSceneBeingLoaded;
   TheSceneBeingLoaded = nullptr;
+  DropSceneInProgress();
   DropLoadingScreen();
   DeleteLoadedScenes();
   TheCurrentScene = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <list>
 
 #include "host/granny/clock.h"
@@ -35,7 +36,10 @@ void ReportUnshownLocation(const char* name, const char* why);
 // Each returns the load's progress, 0 to 100. A location whose entry scene shows nothing is
 // reported when the load finishes.
 std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName);
-std::int16_t LoadNextScene(const char* name);
+// Reads the next entry. With a limit a scene file may take several calls: each reads its records
+// for about `readSeconds` of processor time, and the entry counts, and is added, once read to its
+// end.
+std::int16_t LoadNextScene(const char* name, float readSeconds = std::numeric_limits<float>::infinity());
 void FinishLocationLoad(std::int16_t entryIndex);
 void SwitchScene(const char* namePart, std::int16_t entryIndex, std::int16_t entered);
 void ResetScenesAfterRestore();

@@ -43,7 +43,9 @@ void ResumeIdleScripts(EventQueue& queue) {
 void PollLocationEvent(EventQueue& queue) {
   // Behind a loading screen, its fade finishes first.
   if (LocationShown() && TheInterface->fadeMode != kFadeNone) return;
-  const std::int16_t progress = LoadNextScene(queue.current->arg1);
+  // A large scene file is read over several frames, so that the loading screen keeps moving.
+  constexpr float kReadSecondsPerFrame = 0.005f;
+  const std::int16_t progress = LoadNextScene(queue.current->arg1, kReadSecondsPerFrame);
   if (TheInterface) TheInterface->SetLoadingPercent(progress);
   if (progress < 100) return;
   if (LocationShown()) {

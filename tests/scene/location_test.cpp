@@ -271,6 +271,61 @@ TEST_F(Locations, TheFirstLocationLoadsWithoutALoadingScreenAndLaterOnesBehindOn
   EXPECT_TRUE(TheEventQueue->pending.empty());
 }
 
+// Through the queue a scene file is read for about 5 ms of processor time a frame, never stopping
+// inside a record, and joins the location once read to its end: the location comes out as it does
+// read in one go.
+TEST_F(Locations, ALargeSceneFileIsReadOverSeveralFrames) {
+  WriteScene("scenes\\a.dk4", "A");
+  {
+    SceneFileWriter w(dir.Prepare("scenes\\big.dk4"));
+    w.Name("Big");
+    for (int i = 0; i < 6; ++i) {
+      RecordingObject thing(kTagTestModel, 15, true);
+      std::snprintf(thing.name, sizeof thing.name, "thing%d", i);
+      thing.layer[0] = i;
+      w.Object(thing);
+    }
+    w.Done();
+  }
+  WriteScene("scenes\\c.dk4", "C");
+  WriteLocation("slow", {{0, "scenes\\a.dk4"}, {1, "scenes\\big.dk4"}, {0, "scenes\\c.dk4"}});
+  auto objects = [] {
+    std::vector<std::string> names;
+    for (SceneObject* object : TheCurrentScene->objects->objects)
+      names.push_back(std::string(object->name) + " " + std::to_string(static_cast<RecordingObject*>(object)->layer[0]));
+    return names;
+  };
+  LoadWhole("slow");
+  ASSERT_STREQ(TheCurrentScene->name, "Big");
+  const std::vector<std::string> whole = objects();
+  ASSERT_EQ(whole.size(), 6u);
+
+  // Every record takes 3 ms: a frame reads two of them.
+  RecordingObject::loadSeconds = 0.003;
+  TheEventQueue->AddEvent("location", "slow");
+  std::vector<int> loads;
+  std::vector<std::size_t> listed;
+  std::vector<std::int16_t> percent;
+  for (int frame = 0; frame < 7; ++frame) {
+    const int before = RecordingObject::loads;
+    Frame(0.005f);
+    EXPECT_EQ(TheSceneBeingLoaded, nullptr) << "frame " << frame;
+    loads.push_back(RecordingObject::loads - before);
+    listed.push_back(TheLoadedScenes.size());
+    percent.push_back(TheInterface->loadingPercent);
+  }
+  RecordingObject::loadSeconds = 0;
+  EXPECT_EQ(loads, (std::vector<int>{0, 1, 2, 2, 2, 0, 1}));
+  EXPECT_EQ(listed, (std::vector<std::size_t>{0, 1, 1, 1, 1, 2, 3}));
+  EXPECT_EQ(percent, (std::vector<std::int16_t>{0, 33, 33, 33, 33, 66, 100}));
+  Frame(0.005f);
+  Frame(0.005f);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "Big");
+  EXPECT_EQ(objects(), whole);
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "Big", "C"}));
+}
+
 TEST_F(Locations, AMissingLoadingScreenFallsBackToTheFirstAndThenToNone) {
   WriteScene("scenes\\a.dk4", "A");
   WriteScene("scenes\\b.dk4", "B");
@@ -330,10 +385,14 @@ TEST_F(Locations, ANewLocationDropsTheOldScenesAndAnUnfinishedLoadingScreen) {
   SetLocationShown(1);
   BeginLocationLoad("two", "", "");
   LoadNextScene("two");
-  // Begun again before it finished: the first loading screen and scene must not leak.
+  LoadNextScene("two", 0.0f);  // B's name read, its hero not yet
+  // Begun again before it finished: the first loading screen and scenes must not leak.
   BeginLocationLoad("two", "", "");
   EXPECT_TRUE(TheLoadedScenes.empty());
   EXPECT_STREQ(TheCurrentScene->name, "Loading");
+  EXPECT_EQ(LoadNextScene("two"), 50);
+  EXPECT_EQ(LoadNextScene("two"), 100);
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(Locations, ASceneSwitchDuringALoadIsNotTakenForTheLoadingScreen) {

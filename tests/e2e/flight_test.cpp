@@ -1,8 +1,8 @@
-// The flight across the bay played to its end by the real program: it takes off from the
-// lighthouse, where the flying boat waits on the grass, late in the flight, as a restored game
-// would. Left to fall, the boat comes down on the drawn sea, and the flight starts again ten
-// seconds earlier; then the test holds and releases the mouse button to keep it clear of the
-// jellyfish it sees on the screen, until the flight lands in the island's store.
+// The flight across the bay played by the real program: it takes off from the lighthouse, where
+// the flying boat waits on the grass, late in the flight, as a restored game would. Left to fall,
+// the boat comes down on the drawn sea and the flight starts again ten seconds earlier; steered
+// by holding and releasing the mouse button clear of the jellyfish seen on the screen, it lands
+// in the island's store.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -141,22 +141,27 @@ class FlightGame : public DemoRun {
     held_ = down;
     Shell("xdotool " + std::string(down ? "mousedown" : "mouseup") + " --window " + window_ + " 1 2>/dev/null");
   }
+
+  // At the foot of the lighthouse with the lamp lit, where Zebuloth's flying boat waits, five
+  // seconds from the end of the flight with the one jellyfish that a resumed flight sends; its
+  // spot on the grass takes off.
+  void TakeOff() {
+    ReplaceScript("chap1start",
+                  "tag lenslit 1\ntag atlighthouse 1\nfade out\nlocation Chapter2Lighthouse 0 lighthouse\nfade in\n");
+    ReplaceScript("flight", "chopper load 65\n");
+    ASSERT_NO_FATAL_FAILURE(StartNewGame([](const Screenshot& s) { return !TitleShown(s); }));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CountNear(s, kFlyer.x - 60, kFlyer.y - 40, kFlyer.x + 60,
+                                                                   kFlyer.y + 40, kHull) > 300; }, 20s))
+        << "no flying boat on the lighthouse's grass";
+    ASSERT_TRUE(ActUntil([&] { Click(kFlyer.x, kFlyer.y); }, InSky, 60s, 8s)) << "the flyer did not take off";
+  }
+
   bool held_ = false;
 };
 
-TEST_F(FlightGame, ZebulothFliesFromTheLighthousePastTheJellyfishToTheIsland) {
-  // At the foot of the lighthouse with the lamp lit, where Zebuloth's flyer waits.
-  ReplaceScript("chap1start",
-                "tag lenslit 1\ntag atlighthouse 1\nfade out\nlocation Chapter2Lighthouse 0 lighthouse\nfade in\n");
-  // Five seconds from the end of the flight, with the one jellyfish that a resumed flight sends.
-  ReplaceScript("flight", "chopper load 65\n");
-  ASSERT_NO_FATAL_FAILURE(StartNewGame([](const Screenshot& s) { return !TitleShown(s); }));
-  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CountNear(s, kFlyer.x - 60, kFlyer.y - 40, kFlyer.x + 60,
-                                                                 kFlyer.y + 40, kHull) > 300; }, 20s))
-      << "no flying boat on the lighthouse's grass";
-  ASSERT_TRUE(ActUntil([&] { Click(kFlyer.x, kFlyer.y); }, InSky, 60s, 8s)) << "the flyer did not take off";
-
-  // Left to fall, the boat is down when its keel reaches the drawn sea: the screen fades there.
+TEST_F(FlightGame, LeftToFallTheBoatComesDownOnTheDrawnSeaAndTheFlightStartsAgain) {
+  ASSERT_NO_FATAL_FAILURE(TakeOff());
+  // The boat is down when its keel reaches the drawn sea: the screen fades there.
   const int sea = SeaRow(shot_);
   int keel = -1;
   const auto fall = std::chrono::steady_clock::now() + 20s;
@@ -169,7 +174,11 @@ TEST_F(FlightGame, ZebulothFliesFromTheLighthousePastTheJellyfishToTheIsland) {
   // The screenshots come a fifth of a second apart, while the boat falls 70 rows a second.
   EXPECT_NEAR(keel, sea, 20) << "the boat came down where no sea is drawn";
   ASSERT_TRUE(WaitFor(InSky, 20s)) << "the flight did not start again";
+  EXPECT_EQ(EndWithAltF4(), 0);
+}
 
+TEST_F(FlightGame, ZebulothFliesFromTheLighthousePastTheJellyfishToTheIsland) {
+  ASSERT_NO_FATAL_FAILURE(TakeOff());
   // He passes over the jellyfish or under them, and waits in the middle while none comes.
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   int lowestFlyer = 0, flown = 0;

@@ -35,7 +35,8 @@ void FinishSceneEvent(EventQueue& queue) {
 }
 
 void ResumeIdleScripts(EventQueue& queue) {
-  for (SceneObject* object : {queue.owner, queue.actor})
+  // The plain pointers: a list of the links themselves would link to both objects anew.
+  for (SceneObject* object : {queue.owner.get(), queue.actor.get()})
     if (WalkingCharacter* character = AsWalkingCharacter(object); character && character->typeTag == kTagNpc)
       character->ResumeIdleScript();
 }

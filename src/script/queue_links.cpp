@@ -13,8 +13,10 @@
 SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
 void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
-  // A refused location began no load: the scene on screen and the queue's actor stay.
-  if (!TheLocationLoadInProgress) return;
+  // Only a load the main queue began finishes here: a refused location began none (the scene on
+  // screen and the queue's actor stay), and another queue's was handed to the main queue, whose
+  // own load may be under way.
+  if (!TheLocationLoadInProgress || (TheEventQueue && &queue != TheEventQueue)) return;
   if (TheInterface) TheInterface->SetLoadingPercent(-1);
   FinishLocationLoad(static_cast<std::int16_t>(std::atoi(event.arg2)));
   SetLocationShown(1);

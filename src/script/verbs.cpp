@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <iterator>
+
 namespace {
 
 struct VerbRow {
@@ -89,6 +91,10 @@ VerbHandler FindVerbHandler(const char* verb) {
     if (::strcasecmp(row.name, verb) == 0) return row.handler;
   return nullptr;
 }
+
+int VerbCount() { return static_cast<int>(std::size(kVerbs)); }
+
+const char* VerbName(int index) { return index >= 0 && index < VerbCount() ? kVerbs[index].name : nullptr; }
 
 void DispatchVerb(EventQueue& queue, const EventRecord& event) {
   if (VerbHandler handler = FindVerbHandler(event.verb))

@@ -12,6 +12,9 @@ void DispatchVerb(EventQueue& queue, const EventRecord& event);
 
 // The handler for `verb`, or null.
 VerbHandler FindVerbHandler(const char* verb);
+// The verbs of the table, in its order; null past its end.
+int VerbCount();
+const char* VerbName(int index);
 
 inline void CompleteAtOnce(EventQueue& queue, const EventRecord& event) { queue.EventDone(event.verb); }
 

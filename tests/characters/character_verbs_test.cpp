@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "characters/walking_character.h"
@@ -166,6 +167,36 @@ TEST_F(CharacterVerbs, VerbsWithoutAWalkingActorCompleteAtOnce) {
     EXPECT_TRUE(stage.queue.pending.empty()) << verb;
   }
   EXPECT_EQ(hero->state, kWalkIdle);
+}
+
+// A character that its update does not move (steered or flown by a mini-game, hidden, or left in a
+// scene that is not current) takes no walk or turn: the verbs complete at once rather than wait for
+// ever for a notice that no frame would send.
+TEST_F(CharacterVerbs, CharactersThatDoNotMoveTakeNoWalkOrTurn) {
+  struct Case {
+    const char* state;
+    std::function<void()> enter, leave;
+  };
+  const Case cases[] = {
+      {"steered", [&] { hero->mouseSteering = 1; }, [&] { hero->mouseSteering = 0; }},
+      {"flying", [&] { hero->flying = 1; }, [&] { hero->flying = 0; }},
+      {"hidden", [&] { hero->Hide(); }, [&] { hero->Show(); }},
+      {"in a scene not shown", [&] { hero->SetActive(0); }, [&] { hero->SetActive(1); }},
+  };
+  for (const Case& c : cases) {
+    c.enter();
+    for (const char* events : {"walk 30 32", "run 30 32", "walk friend", "rotate 180", "rotate camera"}) {
+      stage.AddNpc("friend", 30, 40);
+      Queue(events);
+      stage.Run(0.05f);
+      EXPECT_FALSE(stage.Waiting()) << events << " on a character " << c.state;
+      EXPECT_EQ(hero->notifyQueue, nullptr) << events << " on a character " << c.state;
+    }
+    c.leave();
+  }
+  // Shown, active and on foot again, it walks.
+  Queue("walk 30 32");
+  EXPECT_TRUE(stage.Waiting());
 }
 
 class IdleVerbs : public CharacterVerbs {

@@ -199,6 +199,8 @@ void AnimatedModel::PlayRandomIdle() {
 int AnimatedModel::PlayAnimation(const char* animation, double loops, std::uint32_t holdLast) {
   ModelResource* model = Model();
   if (!model) return 0;
+  // A script's animation cut short by this one ends for the script too: no end of its own comes.
+  ReportDone("anim");
   holdLastPose = holdLast;
   const bool neverPlayed = model->mainChannel.name[0] == '\0';
 

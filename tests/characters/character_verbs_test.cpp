@@ -199,6 +199,19 @@ TEST_F(CharacterVerbs, CharactersThatDoNotMoveTakeNoWalkOrTurn) {
   EXPECT_TRUE(stage.Waiting());
 }
 
+// The steering plays its own run and idle: a script's animation of a steered character ends at
+// the next frame for its script too.
+TEST_F(CharacterVerbs, AnAnimationOfASteeredCharacterEndsForItsScript) {
+  stage.WriteFigure("dancer", {"idle1", "walk", "run", "rotate", "wave"});
+  NpcCharacter* dancer = stage.AddNpc("dancer", 12, 32, 90);
+  dancer->mouseSteering = 1;
+  Queue("setchar dancer,anim wave 3");
+  stage.queue.Update(0.01f);
+  ASSERT_EQ(Current(), "anim");
+  stage.Run(0.1f);
+  EXPECT_FALSE(stage.Waiting());
+}
+
 class IdleVerbs : public CharacterVerbs {
  protected:
   void SetUp() override {

@@ -240,6 +240,37 @@ TEST_F(AnimatedModelTest, AnAnimationEndsWithItsFollowUpThenTheIdleAndTellsItsQu
   EXPECT_EQ(model->holdLastPose, 0u);
 }
 
+// A script's animation that another one cuts short (a walk's, a mini-game's, another script's)
+// ends for the script too: its queue hears "anim" rather than wait for an end that never comes.
+TEST_F(AnimatedModelTest, AnAnimationCutShortTellsTheQueueThatWaitedForIt) {
+  WriteModel("npc_", {"idle1", "walk", "wave"});
+  auto model = Make("npc_model.gr2");
+  model->SetActive(1);
+  for (const auto& [next, loops] : {std::pair{"walk", 0.0}, std::pair{"idle1", 1.0}}) {
+    EventQueue queue;
+    queue.AddEvent("anim", "wave");
+    queue.busy = 1;
+    queue.current = &queue.pending.front();
+    ASSERT_EQ(model->PlayAnimation("wave", 3, 0), 1);
+    model->notifyQueue = &queue;
+    Run(*model, 0.2f);
+    ASSERT_EQ(queue.busy, 1);
+    model->PlayAnimation(next, loops, 0);
+    EXPECT_EQ(queue.busy, 0) << next;
+    EXPECT_TRUE(queue.pending.empty()) << next;
+    EXPECT_EQ(model->notifyQueue, nullptr) << next;
+  }
+  // A queue waiting for something else than an animation keeps waiting.
+  EventQueue walker;
+  walker.AddEvent("walk");
+  walker.busy = 1;
+  walker.current = &walker.pending.front();
+  model->notifyQueue = &walker;
+  model->PlayAnimation("walk", 0, 0);
+  EXPECT_EQ(walker.busy, 1);
+  EXPECT_EQ(model->notifyQueue, &walker);
+}
+
 TEST_F(AnimatedModelTest, AModelThatNeverPlayedIsPosedAQuarterSecondIn) {
   WriteModel("npc_", {"idle1"});
   auto model = Make("npc_model.gr2");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -127,7 +128,11 @@ GameSnapshot Snapshot() {
   s.scene = TheCurrentScene;
   if (TheCurrentScene) {
     s.player = PoseOf(TheCurrentScene->GetPlayer());
-    s.follower = PoseOf(TheCurrentScene->GetFollowingNpc());
+    // A chaser comes back with its chase, which its tag keeps: a script that dropped the tag (a
+    // "reset") left a chase that no save holds.
+    SceneObject* follower = TheCurrentScene->GetFollowingNpc();
+    const auto* c = follower && follower->IsCharacter() ? static_cast<WalkingCharacter*>(follower) : nullptr;
+    if (c && (c->followsPlayer || TheGameState->GetTag("chasestatus") != kAbsentTag)) s.follower = PoseOf(follower);
   }
   return s;
 }
@@ -208,6 +213,10 @@ std::string GameChecks::ScriptHold() const {
       !TheLocationLoadInProgress)
     return "the screen left black by a fade";
   if (!TheCurrentScene && sceneLeftByMovie_) return "no scene after a movie";
+  // "anim" with many loops waits as long as they take.
+  if (const EventQueue* q = TheEventQueue; q && q->current && strcasecmp(q->current->verb, "anim") == 0 &&
+                                            std::atof(q->current->arg2) > 5)
+    return "a script that waits for many loops of an animation";
   return "";
 }
 
@@ -219,6 +228,18 @@ void GameChecks::Begin() {
   noSceneSeconds_ = 0;
   sceneLeftByMovie_ = false;
   hadScene_ = TheCurrentScene != nullptr;
+}
+
+void GameChecks::BeforeFrame() {
+  auto movieFirst = [](const EventQueue& q) {
+    return !q.pending.empty() && strcasecmp(q.pending.front().verb, "movie") == 0;
+  };
+  movieNext_ = TheEventQueue && movieFirst(*TheEventQueue);
+  for (Dialogue* d : Dialogues()) movieNext_ = movieNext_ || movieFirst(d->startQueue) || movieFirst(d->endQueue);
+  if (TheCurrentScene)
+    for (SceneObject* o : TheCurrentScene->objects->objects)
+      if (o->IsCharacter())
+        if (const auto* c = static_cast<WalkingCharacter*>(o); c->idleQueue) movieNext_ = movieNext_ || movieFirst(*c->idleQueue);
 }
 
 void GameChecks::OnFrame(float dt) {
@@ -240,7 +261,7 @@ void GameChecks::OnFrame(float dt) {
     }
   }
   const bool hasScene = TheCurrentScene != nullptr;
-  if (hadScene_ && !hasScene) sceneLeftByMovie_ = TheEventQueue && TheEventQueue->movie;
+  if (hadScene_ && !hasScene) sceneLeftByMovie_ = movieNext_ || (TheEventQueue && TheEventQueue->movie);
   hadScene_ = hasScene;
   if (hasScene) {
     noSceneFrames_ = 0;
@@ -296,6 +317,8 @@ std::string GameChecks::RoundTrip() {
   const GameSnapshot before = Snapshot();
   if (!TheGameState->SaveGame("check", "")) return "the game could not be saved in the scene " + std::string(TheCurrentScene->name);
   if (!TheGameState->LoadGame("check")) return "the game just saved did not load";
+  // As every load does: what the main queue was running goes.
+  TheEventQueue->ClearEvents();
   TheGameState->ApplyLoadedGame();
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(GameFolder()) / "saved" / "check.dk4", ignored);

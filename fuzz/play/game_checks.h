@@ -24,12 +24,14 @@ class GameChecks {
  public:
   // A new game: nothing waited for yet.
   void Begin();
-  // After each frame: how long the player could not act and the game had no scene.
+  // Before and after each frame: how long the player could not act and the game had no scene.
+  void BeforeFrame();
   void OnFrame(float dt);
   // After each step: an empty text when every check holds, else the finding.
   std::string AfterStep();
-  // Saves the game and loads it straight back; an empty text when the store, the inventory and
-  // the characters' places came back as they were (or the game is not in a state to be saved).
+  // Saves the game and loads it straight back as a quick load does (the main queue cleared, the
+  // game applied); an empty text when the store, the inventory and the characters' places came
+  // back as they were (or the game is not in a state to be saved).
   std::string RoundTrip();
   // The end of a run: plays on until the player can act, then checks a last round trip.
   std::string Settle(const FrameRunner& frame);
@@ -48,6 +50,7 @@ class GameChecks {
   int noSceneFrames_ = 0;
   double noSceneSeconds_ = 0;
   bool sceneLeftByMovie_ = false;
+  bool movieNext_ = false;  // a queue's next event is a movie, which drops the scene (even one that fails)
   bool hadScene_ = true;
 };
 

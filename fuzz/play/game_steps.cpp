@@ -388,7 +388,9 @@ EventQueue* QueueFor(std::uint8_t q) {
     for (SceneObject* o : TheCurrentScene->objects->objects)
       if (o->IsCharacter())
         if (auto* c = static_cast<WalkingCharacter*>(o); c->idleQueue) return c->idleQueue.get();
-  } else if (q >= kQueueConversation && TheCurrentScene && TheCurrentScene->dialogue) {
+  } else if (q >= kQueueConversation && TheCurrentScene && TheCurrentScene->dialogue &&
+             TheCurrentScene->dialogue->active) {
+    // A conversation's queues hold its lines' scripts while it runs.
     return q & 1 ? &TheCurrentScene->dialogue->endQueue : &TheCurrentScene->dialogue->startQueue;
   }
   return TheEventQueue;

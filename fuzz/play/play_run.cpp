@@ -7,6 +7,8 @@
 #include "play/game_checks.h"
 #include "play/game_session.h"
 #include "play/game_steps.h"
+#include "scene/location.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -61,12 +63,15 @@ PlayResult PlayBytes(const std::uint8_t* data, std::size_t size, PlayCoverage& c
   const std::uint64_t firstFrame = TotalTime().frames;
   const FrameRunner frame = [&](float dt, bool paint) {
     coverage.Observe();
+    checks.BeforeFrame();
     RunFrame(dt, paint);
     checks.OnFrame(dt);
     ++coverage.frames;
   };
   auto note = [&](std::string what) {
-    if (trace) std::printf("  %s [frame %llu]\n", what.c_str(), static_cast<unsigned long long>(TotalTime().frames - firstFrame));
+    if (trace)
+      std::printf("  %s [frame %llu, %s]\n", what.c_str(), static_cast<unsigned long long>(TotalTime().frames - firstFrame),
+                  TheCurrentScene ? TheCurrentScene->name : "no scene");
     result.steps.push_back(std::move(what));
     if (result.steps.size() > kStepsKept) result.steps.erase(result.steps.begin());
   };

@@ -81,6 +81,7 @@ class Recorder {
     }
     const FrameRunner frame = [&](float dt, bool paint) {
       coverage_.Observe();
+      checks_.BeforeFrame();
       RunFrame(dt, paint);
       checks_.OnFrame(dt);
       ++frames_;

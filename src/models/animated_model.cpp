@@ -199,8 +199,6 @@ void AnimatedModel::PlayRandomIdle() {
 int AnimatedModel::PlayAnimation(const char* animation, double loops, std::uint32_t holdLast) {
   ModelResource* model = Model();
   if (!model) return 0;
-  // A script's animation cut short by this one ends for the script too: no end of its own comes.
-  ReportDone("anim");
   holdLastPose = holdLast;
   const bool neverPlayed = model->mainChannel.name[0] == '\0';
 
@@ -210,6 +208,8 @@ int AnimatedModel::PlayAnimation(const char* animation, double loops, std::uint3
   const bool substituted = FindSubstitution(animation, played) != 0;
   if (substituted) CopyText(reported, animation);
   int result = model->PlayMain(played, reported, loops);
+  // A script's animation cut short by this one ends for the script too: no end of its own comes.
+  if (result) ReportDone("anim");
 
   if (hasLayerVariants) {
     char layer[sizeof played + 1];

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "scene/scene_object.h"
+
 namespace {
 
 struct VerbRow {
@@ -90,6 +92,18 @@ VerbHandler FindVerbHandler(const char* verb) {
   for (const VerbRow& row : kVerbs)
     if (::strcasecmp(row.name, verb) == 0) return row.handler;
   return nullptr;
+}
+
+void TakeOverNotice(SceneObject& object, EventQueue* waiter) {
+  EventQueue* previous = object.notifyQueue;
+  object.notifyQueue = waiter;
+  if (!previous || previous == waiter || !previous->current) return;
+  for (const char* notice : {"anim", "morph", "walk", "rotate", "open", "close", "play"})
+    if (::strcasecmp(previous->current->verb, notice) == 0) return previous->EventDone(notice);
+}
+
+void KeepNotice(SceneObject& object, const EventQueue& queue) {
+  if (object.notifyQueue == &queue) object.notifyQueue = nullptr;
 }
 
 int VerbCount() { return static_cast<int>(std::size(kVerbs)); }

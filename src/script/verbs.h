@@ -18,6 +18,14 @@ const char* VerbName(int index);
 
 inline void CompleteAtOnce(EventQueue& queue, const EventRecord& event) { queue.EventDone(event.verb); }
 
+// An action of the object started by this queue's verb: its notice goes to `waiter` (none when the
+// verb does not wait). An object reports to one queue only, so another queue still waiting for the
+// object's previous action, which this one replaces, goes on now rather than wait for ever.
+void TakeOverNotice(SceneObject& object, EventQueue* waiter);
+// The verb started nothing: the object keeps reporting to whoever waits for it, unless that was
+// this queue.
+void KeepNotice(SceneObject& object, const EventQueue& queue);
+
 // Flow and input (verbs_flow.cpp)
 void VerbJuncture(EventQueue& queue, const EventRecord& event);
 void VerbLock(EventQueue& queue, const EventRecord& event);

@@ -46,8 +46,15 @@ int StartTurn(WalkingCharacter& walker, const EventRecord& event) {
 
 // The walk or turn reports `notice` to this queue when it started; otherwise the event is done.
 void WaitFor(EventQueue& queue, WalkingCharacter& walker, int started, const char* notice) {
-  walker.notifyQueue = started ? &queue : nullptr;
-  if (!started) queue.EventDone(notice);
+  if (started) return TakeOverNotice(walker, &queue);
+  KeepNotice(walker, queue);
+  queue.EventDone(notice);
+}
+
+// A walk or turn that started without a queue waiting for it.
+void Unwaited(EventQueue& queue, WalkingCharacter& walker, int started) {
+  if (started) return TakeOverNotice(walker, nullptr);
+  KeepNotice(walker, queue);
 }
 
 }  // namespace
@@ -55,18 +62,15 @@ void WaitFor(EventQueue& queue, WalkingCharacter& walker, int started, const cha
 void VerbAnim(EventQueue& queue, const EventRecord& event) {
   AnimatedModel* actor = Actor(queue);
   if (!actor) return CompleteAtOnce(queue, event);
-  if (PlayActorAnimation(*actor, event)) {
-    actor->notifyQueue = &queue;
-    return;
-  }
-  actor->notifyQueue = nullptr;
+  if (PlayActorAnimation(*actor, event)) return TakeOverNotice(*actor, &queue);
+  KeepNotice(*actor, queue);
   CompleteAtOnce(queue, event);
 }
 
 void VerbAnima(EventQueue& queue, const EventRecord& event) {
   if (AnimatedModel* actor = Actor(queue)) {
     PlayActorAnimation(*actor, event);
-    actor->notifyQueue = nullptr;
+    TakeOverNotice(*actor, nullptr);
   }
   CompleteAtOnce(queue, event);
 }
@@ -98,11 +102,8 @@ void VerbLoop(EventQueue& queue, const EventRecord& event) {
 
 void VerbMorph(EventQueue& queue, const EventRecord& event) {
   AnimatedModel* actor = Actor(queue);
-  if (actor && actor->SetExpression(event.arg1) == 1) {
-    actor->notifyQueue = &queue;
-    return;
-  }
-  if (actor) actor->notifyQueue = nullptr;
+  if (actor && actor->SetExpression(event.arg1) == 1) return TakeOverNotice(*actor, &queue);
+  if (actor) KeepNotice(*actor, queue);
   CompleteAtOnce(queue, event);
 }
 
@@ -113,10 +114,7 @@ void VerbRotate(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbRotatea(EventQueue& queue, const EventRecord& event) {
-  if (WalkingCharacter* walker = Walker(queue)) {
-    StartTurn(*walker, event);
-    walker->notifyQueue = nullptr;
-  }
+  if (WalkingCharacter* walker = Walker(queue)) Unwaited(queue, *walker, StartTurn(*walker, event));
   CompleteAtOnce(queue, event);
 }
 
@@ -152,10 +150,7 @@ void VerbWalk(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbWalka(EventQueue& queue, const EventRecord& event) {
-  if (WalkingCharacter* walker = Walker(queue)) {
-    StartWalk(*walker, event);
-    walker->notifyQueue = nullptr;
-  }
+  if (WalkingCharacter* walker = Walker(queue)) Unwaited(queue, *walker, StartWalk(*walker, event));
   CompleteAtOnce(queue, event);
 }
 

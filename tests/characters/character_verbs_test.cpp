@@ -199,6 +199,26 @@ TEST_F(CharacterVerbs, CharactersThatDoNotMoveTakeNoWalkOrTurn) {
   EXPECT_TRUE(stage.Waiting());
 }
 
+// A walk or turn another queue starts takes the character over: the queue that waited for its
+// first walk goes on; a walk that does not start leaves the first one going.
+TEST_F(CharacterVerbs, AWalkTakenOverByAnotherQueueLetsTheFirstGoOn) {
+  for (const auto& [second, firstGoesOn] :
+       {std::pair{"walk 20 40", true}, std::pair{"walka 20 40", true}, std::pair{"rotate 180", true},
+        std::pair{"walk 99 99", false}, std::pair{"walk nobody", false}}) {
+    hero->Stop();
+    stage.CellCentre(10, 32, hero->position);
+    Queue("walk 30 32");
+    ASSERT_TRUE(stage.Waiting());
+    EventQueue other;
+    other.QueueEvents(second, nullptr, 0);
+    other.Update(0.01f);
+    EXPECT_EQ(!stage.Waiting(), firstGoesOn) << second;
+    Until([&] { return !stage.Waiting() && hero->state == kWalkIdle; });
+    EXPECT_FALSE(stage.Waiting()) << second << ": the first walk never ended";
+    hero->notifyQueue = nullptr;
+  }
+}
+
 // The steering plays its own run and idle: a script's animation of a steered character ends at
 // the next frame for its script too.
 TEST_F(CharacterVerbs, AnAnimationOfASteeredCharacterEndsForItsScript) {

@@ -218,6 +218,37 @@ TEST_F(ModelVerbsTest, DoorsOpenAndCloseForTheirEvents) {
   RunUntilEmpty();
 }
 
+// An object reports to one queue: a second queue's verb that starts another action of it lets the
+// queue that waited for the first go on; a verb that starts nothing leaves it waiting.
+TEST_F(ModelVerbsTest, AnObjectTakenOverByAnotherQueueLetsTheFirstGoOn) {
+  Add<DoorObject>(kTagDoor, "door_model.gr2");
+  Add<DoorObject>(kTagDoor, "gate_model.gr2");
+  actor_ = hero_;
+  struct Case {
+    const char* first;
+    const char* second;
+    bool firstGoesOn;
+  };
+  const Case cases[] = {
+      {"open door", "close door", true},   {"open door", "opena door", true},
+      {"close door", "close gate", false},  // the gate has no animation: nothing of the door changes
+      {"morph happy", "anim wave", true},  {"anim wave 3", "morph happy", true},
+      {"anim wave 3", "anima wave", true}, {"morph happy", "morph nobody", true},
+  };
+  for (const Case& c : cases) {
+    queue_.ClearEvents();
+    ASSERT_TRUE(Waits(c.first)) << c.first;
+    EventQueue other;
+    other.QueueEvents(c.second, nullptr, 0);
+    other.actor = hero_;
+    other.Update(0.01f);
+    EXPECT_EQ(queue_.pending.empty(), c.firstGoesOn) << c.first << " then " << c.second;
+    RunUntilEmpty();
+    EXPECT_TRUE(queue_.pending.empty()) << c.first << " then " << c.second << " never ended";
+    for (SceneObject* o : scene_.objects->objects) o->notifyQueue = nullptr;
+  }
+}
+
 TEST_F(ModelVerbsTest, DoorVerbsCompleteAtOnceWithoutADoorOrItsAnimation) {
   for (const char* events : {"open door", "opena door", "close door"}) EXPECT_FALSE(Waits(events)) << events;
   DoorObject* gate = Add<DoorObject>(kTagDoor, "gate_model.gr2");

@@ -424,8 +424,11 @@ std::string PushEvent(const Step& step, const GameNames& names) {
     if (!w.empty()) text += " " + w;
   const std::string said = std::string("event on ") + QueueName(queue) + (step.asString ? " queued: " : ": ") + text;
   if (!queue || queue->pending.size() >= kMaxPushedEvents) return said + " (left out: the queue is full)";
-  if (step.asString) {
+  if (step.asString && queue == TheEventQueue) {
     queue->QueueEvents(text.c_str(), OwnerFor(step.owner), 0);
+  } else if (step.asString) {
+    // An idle script's or a conversation's queue keeps its own actor, as its scripts are queued.
+    queue->AddEventString(text.c_str(), 0);
   } else {
     queue->AddEvent(verb, words[0].c_str(), words[1].c_str(), words[2].c_str(), words[3].c_str());
   }

@@ -20,17 +20,19 @@ constexpr std::size_t kStepsKept = 24;
 }
 
 // A finding that holds one of the texts of DK4_PLAY_KNOWN ("|" between them) is a fault known and
-// being mended: it is counted, not reported, and the run ends there.
-bool Known(const std::string& finding) {
+// being mended: it is counted under that text, not reported, and the run ends there. The text, or
+// an empty one.
+std::string Known(const std::string& finding) {
   const char* known = std::getenv("DK4_PLAY_KNOWN");
-  if (!known || !known[0] || finding.empty()) return false;
-  std::string texts = known;
+  if (!known || !known[0] || finding.empty()) return "";
+  const std::string texts = known;
   for (size_t start = 0; start <= texts.size();) {
     const size_t end = std::min(texts.find('|', start), texts.size());
-    if (end > start && finding.find(texts.substr(start, end - start)) != std::string::npos) return true;
+    const std::string text = texts.substr(start, end - start);
+    if (!text.empty() && finding.find(text) != std::string::npos) return text;
     start = end + 1;
   }
-  return false;
+  return "";
 }
 
 }  // namespace
@@ -107,8 +109,8 @@ PlayResult PlayBytes(const std::uint8_t* data, std::size_t size, PlayCoverage& c
   }
   coverage.Observe();
   for (const auto& [what, count] : checks.excused) coverage.excused[what] += count;
-  if (Known(result.finding)) {
-    ++coverage.excused["known: " + result.finding.substr(0, result.finding.find(':'))];
+  if (const std::string known = Known(result.finding); !known.empty()) {
+    ++coverage.excused["a known fault: " + known];
     result.finding.clear();
   }
   EndGame();

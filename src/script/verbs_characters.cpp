@@ -19,6 +19,10 @@ namespace {
 // The queue's actor as a model; any other actor counts as none.
 AnimatedModel* Actor(EventQueue& queue) { return AsAnimatedModel(queue.actor); }
 
+// An actor left in a scene not shown (a "scene" switch found none of its name) is not updated: an
+// animation or expression of it would never end.
+bool Animated(const AnimatedModel& actor) { return actor.active != 0; }
+
 // Plays the animation of "anim" and "anima"; true when its end will be reported.
 bool PlayActorAnimation(AnimatedModel& actor, const EventRecord& event) {
   const double loops = event.arg2[0] ? std::atof(event.arg2) : 1;
@@ -61,7 +65,7 @@ void Unwaited(EventQueue& queue, WalkingCharacter& walker, int started) {
 
 void VerbAnim(EventQueue& queue, const EventRecord& event) {
   AnimatedModel* actor = Actor(queue);
-  if (!actor) return CompleteAtOnce(queue, event);
+  if (!actor || !Animated(*actor)) return CompleteAtOnce(queue, event);
   if (PlayActorAnimation(*actor, event)) return TakeOverNotice(*actor, &queue);
   KeepNotice(*actor, queue);
   CompleteAtOnce(queue, event);
@@ -102,7 +106,7 @@ void VerbLoop(EventQueue& queue, const EventRecord& event) {
 
 void VerbMorph(EventQueue& queue, const EventRecord& event) {
   AnimatedModel* actor = Actor(queue);
-  if (actor && actor->SetExpression(event.arg1) == 1) return TakeOverNotice(*actor, &queue);
+  if (actor && Animated(*actor) && actor->SetExpression(event.arg1) == 1) return TakeOverNotice(*actor, &queue);
   if (actor) KeepNotice(*actor, queue);
   CompleteAtOnce(queue, event);
 }

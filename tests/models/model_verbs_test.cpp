@@ -123,6 +123,18 @@ TEST_F(ModelVerbsTest, AnimCompletesAtOnceWhenNoEndWillCome) {
   }
 }
 
+// A model of a scene not shown is not updated: an animation or expression of it would never end.
+TEST_F(ModelVerbsTest, AnActorOfASceneNotShownIsNotWaitedFor) {
+  actor_ = hero_;
+  hero_->SetActive(0);
+  for (const char* events : {"anim wave 2", "morph happy"}) {
+    EXPECT_FALSE(Waits(events)) << events;
+    EXPECT_EQ(hero_->notifyQueue, nullptr) << events;
+  }
+  hero_->SetActive(1);
+  EXPECT_TRUE(Waits("anim wave 2"));
+}
+
 TEST_F(ModelVerbsTest, PoseAttachmentsAndShadow) {
   actor_ = hero_;
   const float clock = hero_->Model()->clock;

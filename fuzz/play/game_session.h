@@ -9,10 +9,6 @@
 
 #include "host/win32/window.h"
 
-// Frame times a frame step may take.
-constexpr float kFrameTimes[] = {0.0f, 1.0f / 60.0f, 0.1f, 0.5f, 2.0f};
-constexpr int kFrameTimeCount = 5;
-
 // Builds the demo data into a folder of the process's own (the working directory from then on)
 // and opens the X server and the user folders, once; processes forked afterwards share them. An
 // empty text when ready, else why not.

@@ -13,6 +13,10 @@
 
 #include "play/game_names.h"
 
+// Frame times a frame step may take.
+constexpr float kFrameTimes[] = {0.0f, 1.0f / 60.0f, 0.1f, 0.5f, 2.0f};
+constexpr int kFrameTimeCount = 5;
+
 enum StepKind : std::uint8_t {
   kStepFrames,       // frames of the main loop
   kStepMove,         // the mouse moves to a point
@@ -97,23 +101,8 @@ using FrameRunner = std::function<void(float dt, bool paint)>;
 // and says what it did.
 std::string PerformStep(const Step& step, const GameNames& names, const FrameRunner& frame);
 
-// The points of the screen a step may name now, with what is there: the buttons of the open menu,
-// else the options of a choice box, the open inventory bar's items and the scene's objects.
-struct ScreenPoint {
-  int x, y;
-  std::string what;
-};
-std::vector<ScreenPoint> ScreenPoints();
-
-// For writing steps: the key table's index of a virtual key, the verb's index (-1 for none), and
-// the word of a script event that reads back as `word` (false when the data holds no such name).
+// For writing steps: the key table's index of a virtual key.
 std::uint8_t KeyIndex(std::uint32_t vk);
-int VerbIndex(const char* verb);
-bool EncodeWord(int verb, int slot, const std::string& word, const GameNames& names, StepWord* out);
 
 // Forgets the mouse buttons the steps held down: a new game starts with none.
 void ResetSteps();
-
-// The verbs of the script language, and "script" after them.
-int VerbCountWithScript();
-const char* StepVerbName(int index);

@@ -22,6 +22,8 @@
 #include "play/game_checks.h"
 #include "play/game_session.h"
 #include "play/play_run.h"
+#include "play/screen_points.h"
+#include "play/step_words.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "scene/scene_object.h"

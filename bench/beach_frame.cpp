@@ -20,6 +20,7 @@
 #include <string>
 
 #include "support/beach_scene.h"
+#include "support/opened_once.h"
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
@@ -209,20 +210,7 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
 
-// One beach a process: the game's window and globals exist once.
-BeachScene* Beach(benchmark::State& state) {
-  static std::string why;
-  static BeachScene* beach = [] {
-    auto* b = new BeachScene;
-    if (!b->Open(&why)) {
-      delete b;
-      return static_cast<BeachScene*>(nullptr);
-    }
-    return b;
-  }();
-  if (!beach) state.SkipWithError(why.c_str());
-  return beach;
-}
+BeachScene* Beach(benchmark::State& state) { return OpenedOnce<BeachScene>(state); }
 
 void Frame(BeachScene& beach) {
   beach.Update(kFrameSeconds);

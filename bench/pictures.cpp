@@ -118,9 +118,11 @@ BENCHMARK_CAPTURE(Decode, ppm, "decode.ppm", "-alpha off")->UseManualTime()->Uni
 
 BENCHMARK_CAPTURE(LoadAndTile, png, "load.png", "")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAndTile, tga32, "load.tga", "-compress None")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAndTile, tga32_rle, "load_rle.tga", "-compress RLE")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAndTile, tga24, "load24.tga", "-alpha off -compress None")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAndTile, jpeg, "load.jpg", "-alpha off -quality 90")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAndTile, bmp24, "load.bmp", "-alpha off")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAndTile, ppm, "load.ppm", "-alpha off")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFiftyPictures)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,7 +2,6 @@
 // twin when the first byte is odd, and looks up every key it holds.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFolder("captions", true);
-  const bool twin = size > 0 && (data[0] & 1);
-  std::error_code ignored;
-  std::filesystem::remove("scenes/scenes.txt", ignored);
-  std::filesystem::remove("scenes/scenes.dkt", ignored);
-  if (size > 0) WriteFuzzInput(twin ? "scenes/scenes.dkt" : "scenes/scenes.txt", data + 1, size - 1);
+  WriteFuzzTextFile("scenes/scenes", data, size);
   LoadCaptionOverrides();
   std::vector<std::string> keys;
   for (const CaptionOverride& record : TheCaptionOverrides) {

@@ -1,11 +1,11 @@
-// Any bytes given to the jpeg decoder fail cleanly or decode; the sanitizers watch for the rest.
+// Any bytes given to the jpeg decoder fail cleanly or decode, whole or header only, and both agree
+// on what the file holds; the sanitizers watch for the rest.
 #include <cstddef>
 #include <cstdint>
 
-#include "host/d3dx8/image.h"
+#include "support/fuzz_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DecodedImage image;
-  DecodeJpeg(data, size, image, false);
+  FuzzImageDecoder(DecodeJpeg, data, size);
   return 0;
 }

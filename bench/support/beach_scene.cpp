@@ -1,18 +1,13 @@
 #include "support/beach_scene.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/device.h"
 #include "app/main_loop.h"
 #include "app/render.h"
-#include "app/startup.h"
-#include "app/window.h"
 #include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "host/granny/granny_instance.h"
-#include "host/win32/process_heap.h"
 #include "models/model_resource.h"
 #include "platform/random.h"
 #include "scene/location.h"
@@ -20,8 +15,7 @@
 #include "scene/scene_object_list.h"
 #include "script/event_queue.h"
 #include "support/app_window.h"
-#include "support/data_files.h"
-#include "support/user_folders.h"
+#include "support/demo_game.h"
 
 namespace {
 
@@ -30,36 +24,17 @@ namespace {
 constexpr int kWestX = 21, kWestZ = 12, kEastX = 34, kEastZ = 8;
 constexpr float kFrameSeconds = 1.0f / 60;
 
-bool BuildDemo(const std::filesystem::path& folder) {
-  const std::string command = std::string(DK4_BINARY_DIR) + "/tools/dk4build " + DK4_SOURCE_DIR + "/demo " +
-                              folder.string() + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 Dialogue* SceneDialogue() { return TheCurrentScene ? TheCurrentScene->dialogue : nullptr; }
 
 }  // namespace
 
 BeachScene::BeachScene() = default;
 
-BeachScene::~BeachScene() {
-  if (started_) AppShutdown(TheDevice);
-  ReleaseD3D();
-}
+BeachScene::~BeachScene() = default;
 
 bool BeachScene::Open(std::string* why) {
-  static const bool heap = (KeepFreedHeapMemory(), true);
-  (void)heap;
-  folders_ = std::make_unique<ScopedUserFolders>();
-  setenv("DK4_WINDOWED", "1", 1);
-  setenv("ALSOFT_DRIVERS", "null", 0);  // sound plays silently at its real pace
-  data_ = std::make_unique<ScopedDataDir>();
-  if (!BuildDemo(data_->path())) return *why = "the demo data did not build", false;
-
-  if (!RegisterGameWindowClass() || !(MainWindow = CreateGameWindow())) return *why = "no game window", false;
-  if (!CreateD3D(MainWindow)) return *why = "no device", false;
-  if (!AppStartUp(TheDevice, "")) return *why = "the game did not start", false;
-  started_ = true;
+  game_ = std::make_unique<DemoGame>();
+  if (!game_->Open(why)) return false;
   // Straight into the first chapter, as a new game goes; the same world every run.
   TheEventQueue->ClearEvents();
   TheEventQueue->QueueEvents("script chap1start", nullptr, 0);

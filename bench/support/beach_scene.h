@@ -4,16 +4,15 @@
 // idle script, idles and blinks; the arrival conversation spoken under its captions; Dekkel walking
 // across the sand and Orlisa following him. The game runs as
 // it runs itself: its window at 800 x 600 (so frames take the direct present path on X11), its
-// device, its start-up, and the location loaded by its own verb.
+// device, its start-up (see DemoGame), and the location loaded by its own verb.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class DemoGame;
 class WalkingCharacter;
-class ScopedUserFolders;
-class ScopedDataDir;
 
 class BeachScene {
  public:
@@ -46,9 +45,7 @@ class BeachScene {
   void PlayMovie();
 
  private:
-  std::unique_ptr<ScopedUserFolders> folders_;
-  std::unique_ptr<ScopedDataDir> data_;
-  bool started_ = false;
+  std::unique_ptr<DemoGame> game_;
   WalkingCharacter* dekkel_ = nullptr;
   WalkingCharacter* orlisa_ = nullptr;
   int walks_ = 0;

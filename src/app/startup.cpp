@@ -12,6 +12,7 @@
 #include "host/win32/file_mapping.h"
 #include "host/win32/memory_status.h"
 #include "menus/pause_menu.h"
+#include "menus/save_slots.h"
 #include "platform/random.h"
 #include "platform/resource_cache.h"
 #include "platform/sound_system.h"
@@ -66,6 +67,7 @@ int AppStartUp(IDirect3DDevice8*, const char*) {
   TheEventQueue = new EventQueue();
   new Inventory();
   new GameState();
+  RemoveInterruptedSaves();  // what saves that a kill cut short left in the saved games' folders
   new SoundSystem();
   if (TheSoundSystem->Init(MainWindow) == 0) {
     Log("DirectSound Initialized");

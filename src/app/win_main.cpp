@@ -14,9 +14,10 @@ namespace {
 // The status of a run that could not start: whatever started the game sees the failure.
 constexpr int kStartupFailed = 1;
 
-// Log keeps nothing, so the reason also goes to standard error, where a player can read it.
+// The log is kept only when asked for, so the reason also goes to standard error, where a player
+// can read it.
 int StartupFailed(const char* text) {
-  Log(text);
+  Log("%s", text);
   std::fprintf(stderr, "%s\n", text);
   return kStartupFailed;
 }

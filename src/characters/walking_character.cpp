@@ -175,6 +175,8 @@ float WalkingCharacter::StepForward(float dt, float rate) {
 int WalkingCharacter::WalkStep(float dt) {
   StepForward(dt, moveRate);
   if (remainingDistance <= 0) return 1;
+  // The segment after this one could be too short to stop 125 short on: stop here.
+  if (waypointIndex >= 0 && !LastSegment() && StopsShort() && GoalDistance() <= kStopShort) return 1;
   if (remainingDistance <= kSteerAhead && waypointIndex > 0)
     SteerTo(dt, waypointIndex - 1);
   else if (waypointIndex >= 0)
@@ -194,15 +196,38 @@ void WalkingCharacter::SteerTo(float dt, int waypoint) {
   rotation[1] = heading * kRadians;
 }
 
+bool WalkingCharacter::LastSegment() const { return waypointIndex == 0 && !pathContinues; }
+
+bool WalkingCharacter::StopsShort() const {
+  if (!(followsPlayer || walkTarget) || !TheCurrentScene) return false;
+  float goal[3];
+  GoalPoint(goal);
+  return !TheCurrentScene->camera.IsCellRestrictedAt(goal[0], goal[2]);
+}
+
+void WalkingCharacter::GoalPoint(float* point) const {
+  point[1] = 0;
+  TheCurrentScene->camera.CellToWorld(pathGoal[0], pathGoal[1], &point[0], &point[2]);
+}
+
+float WalkingCharacter::GoalDistance() const {
+  float goal[3];
+  GoalPoint(goal);
+  return Distance(position, goal);
+}
+
 int WalkingCharacter::StartSegment(int turnInPlace) {
   const float* point = waypoints[waypointIndex];
   remainingDistance = Distance(position, point);
   if (!std::isfinite(remainingDistance) || remainingDistance < kShortestSegment) return 0;
-  const bool lastOfWalk = waypointIndex == 0 && !pathContinues;
-  if ((followsPlayer || walkTarget) && lastOfWalk && TheCurrentScene &&
-      !TheCurrentScene->camera.IsCellRestrictedAt(point[0], point[2])) {
-    remainingDistance -= kStopShort;
-    if (remainingDistance < kShortestSegment) return 0;
+  if (StopsShort()) {
+    // The character stops 125 short of its goal, however the path comes near it.
+    if (LastSegment()) {
+      remainingDistance -= kStopShort;
+      if (remainingDistance < kShortestSegment) return 0;
+    } else if (GoalDistance() < kStopShort + kShortestSegment) {
+      return 0;
+    }
   }
   const float heading = HeadingToward(point);
   targetHeading = heading * kRadians;
@@ -304,6 +329,8 @@ int WalkingCharacter::WalkToObject(const char* name) {
   if (!object) return 0;
   std::uint16_t x = kOffGrid, y = kOffGrid;
   TheCurrentScene->camera.WorldToCell(object->position[0], object->position[2], &x, &y);
+  // Off the grid there is no cell to walk to (WalkTo would read it as the walker's own).
+  if (x == kOffGrid || y == kOffGrid) return 0;
   return WalkTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, object);
 }
 
@@ -395,5 +422,6 @@ void WalkingCharacter::ChasePlayer() {
   if (!player || Distance(position, player->position) <= kChaseReach) return;
   std::uint16_t x = kOffGrid, y = kOffGrid;
   TheCurrentScene->camera.WorldToCell(player->position[0], player->position[2], &x, &y);
+  if (x == kOffGrid || y == kOffGrid) return;
   WalkTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, nullptr);
 }

@@ -67,6 +67,12 @@ class WalkingCharacter : public AnimatedModel {
   int WalkStep(float dt);
   void SteerTo(float dt, int waypoint);
   int StartSegment(int turnInPlace);
+  // A follower, or a walk to an object, stops 125 short of its goal (unless the goal's cell is
+  // restricted): the centre of the goal cell of the walk under way, and how far it is.
+  bool StopsShort() const;
+  void GoalPoint(float* point) const;
+  float GoalDistance() const;
+  bool LastSegment() const;
   void NextWaypoint();
   void FollowPlayer();
   void ChasePlayer();
@@ -168,8 +174,6 @@ WalkingCharacter* AsWalkingCharacter(SceneObject* object);
 // The current scene's player and the character following or chasing him, or none.
 WalkingCharacter* CurrentPlayer();
 WalkingCharacter* CurrentFollower();
-// Whether the queue runs the idle script of a character of the current scene.
-bool IsIdleScriptQueue(const EventQueue* queue);
 // Both stand where they are (clicks on objects, the pause menu, saving).
 void StopPlayerAndFollower();
 // The game-state string that remembers what a character wears ("wearing <name>").

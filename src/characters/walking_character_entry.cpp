@@ -21,18 +21,6 @@ namespace {
 constexpr float kEntryWalk = 100;
 constexpr float kFollowerEntryWalk = 50;
 
-// Objects of the loaded scenes that would still report to a queue about to go.
-void ForgetQueue(EventQueue* queue) {
-  auto forget = [queue](Scene* scene) {
-    if (!scene) return;
-    for (SceneObject* object : scene->objects->objects)
-      if (object->notifyQueue == queue) object->notifyQueue = nullptr;
-  };
-  for (Scene* scene : TheLoadedScenes) forget(scene);
-  if (TheCurrentScene && std::find(TheLoadedScenes.begin(), TheLoadedScenes.end(), TheCurrentScene) == TheLoadedScenes.end())
-    forget(TheCurrentScene);
-}
-
 }  // namespace
 
 // The name field of a state holds 64 bytes.
@@ -195,21 +183,11 @@ void WalkingCharacter::ApplyWearDirectives(int detachAllFirst) {
 
 void WalkingCharacter::DeleteIdleQueue() {
   if (!idleQueue) return;
-  ForgetQueue(idleQueue.get());
   // A queue that replaced itself (a "scene" event of its own script) goes once its update is over.
   if (updatingIdleQueue_)
     retiredQueue_ = std::move(idleQueue);
   else
     idleQueue.reset();
-}
-
-bool IsIdleScriptQueue(const EventQueue* queue) {
-  if (!queue || !TheCurrentScene) return false;
-  for (SceneObject* object : TheCurrentScene->objects->objects) {
-    const WalkingCharacter* character = AsWalkingCharacter(object);
-    if (character && character->idleQueue.get() == queue) return true;
-  }
-  return false;
 }
 
 void WalkingCharacter::StartIdleQueue() {

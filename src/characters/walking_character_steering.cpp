@@ -185,6 +185,9 @@ void WalkingCharacter::CheckChaserTriggers(float dt) {
       Emit(magic, false);
     }
   }
+  // Until a loaded game is applied, a pickup or trigger would act on the frozen store and a
+  // trigger would clear the events that apply the game.
+  if (TheGameState && TheGameState->loadPending) return;
 
   for (std::int16_t i = 1; i <= kItems; ++i) {
     SceneObject* item = Find("patty", i);

@@ -129,8 +129,9 @@ void PauseMenu::RunPendingSlot() {
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
     const char* description = selected >= 0 && selected < kSlotsPerPage ? descriptions[selected] : "";
     StopPlayerAndFollower();
-    // A save that failed claims nothing: the slot keeps its old game and thumbnail.
-    if (!TheGameState || !TheGameState->SaveGame(slot, description)) return;
+    // A save that failed claims nothing: the slot keeps its old game and thumbnail. The old
+    // thumbnail goes before the new game comes, so until the capture the slot shows no picture.
+    if (!TheGameState || !TheGameState->SaveGame(slot, description, "bmp")) return;
     ClearEvents();
     if (TheInterface) TheInterface->overlayHidden = 1;
     // The thumbnail is taken from the next shown frame, without the menu and the overlay.
@@ -149,7 +150,11 @@ void PauseMenu::RunPendingSlot() {
     std::snprintf(slot, sizeof slot, "slot%d", pendingSlot + 1);
     message = kMessageLoad;
   }
-  if (!TheGameState || !TheGameState->LoadGame(slot)) return;
+  if (!TheGameState || !TheGameState->LoadGame(slot)) {
+    // The game goes on where it was, with the message why nothing was loaded.
+    if (TheGameState && TheInterface) TheInterface->ShowLoadFailure(slot);
+    return;
+  }
   // Shown once the game is applied; until then it holds the input.
   if (TheInterface) {
     TheInterface->message = message;
@@ -254,7 +259,8 @@ static int FirstItemTop(const PauseMenu& menu) {
 void PauseMenu::DrawItems() {
   int top = FirstItemTop(*this);
   if (slidePhase != 0) top += slideOffset;
-  const bool dimmed = promptType != kPromptNone || savePageOpen || loadPageOpen;
+  // Any layer over the list dims it; its hover then holds the layer's own codes, not an item.
+  const bool dimmed = promptType != kPromptNone || savePageOpen || loadPageOpen || optionsPageOpen;
   for (int i = 0; i < itemCount; ++i) {
     const std::uint32_t colour = dimmed ? kDimmedColour : (i == hover ? kHoverColour : kTextColour);
     DrawMenuText(kFontMenu, (800 - itemSizes[i].cx) / 2, top, colour, items[i]);

@@ -77,8 +77,8 @@ class PauseMenu {
   void CaptureSlotThumbnail();
 
   // The save and load pages: saved-game slots six to a page, numbered from 1 and counted up to
-  // the first missing one. The save page selects the first free slot, the load page the last
-  // saved one.
+  // the first missing one, after the count has closed a gap that an interrupted deletion left. The
+  // save page selects the first free slot, the load page the last saved one.
   void OpenSavePage();
   void OpenLoadPage();
   // (Re)loads the pictures and descriptions of the current page's six slots.

@@ -1,18 +1,14 @@
 // The save and load pages of the pause menu: six slots a page with their thumbnails and typed
 // descriptions, page arrows, and deleting a slot with the renumbering of the later ones.
-#include <cstdio>
-
-#include "host/win32/files.h"
 #include "host/win32/window.h"
 #include "menus/menu_drawing.h"
 #include "menus/pause_menu.h"
+#include "menus/save_slots.h"
 #include "objects2d/object2d.h"
 #include "platform/copy_text.h"
 #include "platform/sound_system.h"
-#include "platform/text_file.h"
 #include "scene/location.h"
 #include "state/game_state.h"
-#include "state/save_paths.h"
 #include "ui/interface.h"
 
 namespace {
@@ -34,73 +30,9 @@ constexpr SIZE kSlotSize = {200, 150};
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kLit = 0xFFF5FF82;
 
-// Slot numbers stay within the page fields' 16 bits.
-constexpr int kMaxSlots = 32000;
-
-void SlotName(char (&out)[16], int number) { std::snprintf(out, sizeof out, "slot%d", number); }
-
-// Slot `number`'s file of `extension` where it is read from ("saved\" first).
-void SlotFile(char (&out)[kSavePathSize], int number, const char* extension) {
-  char name[16];
-  SlotName(name, number);
-  ExistingSavePath(out, name, extension);
-}
-
-bool SlotExists(int number) {
-  char path[kSavePathSize];
-  SlotFile(path, number, "dk4");
-  return FileExists(path, nullptr) != 0;
-}
-
-// The number of saved slots from slot 1 up to the first missing one.
-int CountSlots() {
-  int n = 0;
-  while (n < kMaxSlots && SlotExists(n + 1)) ++n;
-  return n;
-}
-
-// Slot `number`'s file in the folder that holds it ("saved\" first, else the documents folder),
-// with the name of slot `number` - 1 in that same folder; false when neither holds it.
-bool FindSlotFile(int number, const char* extension, char (&path)[kSavePathSize], char (&lower)[kSavePathSize]) {
-  char name[16], lowerName[16];
-  SlotName(name, number);
-  SlotName(lowerName, number - 1);
-  PreferredSavePath(path, name, extension);
-  if (FileExists(path, nullptr)) {
-    PreferredSavePath(lower, lowerName, extension);
-    return true;
-  }
-  return DocumentsSavePath(path, name, extension) && FileExists(path, nullptr) &&
-         DocumentsSavePath(lower, lowerName, extension);
-}
-
-// Removes slot `number`'s game and thumbnail; false (and nothing removed) when the game stays.
-bool RemoveSlotFiles(int number) {
-  char game[kSavePathSize], thumbnail[kSavePathSize], name[16];
-  SlotName(name, number);
-  PreferredSavePath(game, name, "dk4");
-  if (FileExists(game, nullptr)) {
-    PreferredSavePath(thumbnail, name, "bmp");
-  } else if (!DocumentsSavePath(game, name, "dk4") || !DocumentsSavePath(thumbnail, name, "bmp")) {
-    return false;
-  }
-  if (DataFileRemove(game) != 0) return false;
-  DataFileRemove(thumbnail);
-  return true;
-}
-
 void DeletePicture(Object2D*& picture) {
   delete picture;
   picture = nullptr;
-}
-
-// Moves slot `number` down to `number` - 1 in its folder. The game never replaces a file; false
-// when there is no such slot or its game could not be moved.
-bool MoveSlotDown(int number) {
-  char from[kSavePathSize], to[kSavePathSize];
-  if (!FindSlotFile(number, "dk4", from, to) || DataFileMove(from, to) != 0) return false;
-  if (FindSlotFile(number, "bmp", from, to)) DataFileRename(from, to);
-  return true;
 }
 
 }  // namespace
@@ -314,13 +246,8 @@ void PauseMenu::ConfirmSlotPage() {
 }
 
 void PauseMenu::DeleteSlot() {
-  const int number = pendingSlot + 1;
   // A game that cannot be removed keeps its slot, and nothing moves.
-  if (!RemoveSlotFiles(number)) return;
-  // The later slots move down one by one; the first that cannot move stays where it is with all
-  // after it, so no game is lost or overwritten.
-  int k = number + 1;
-  while (k <= kMaxSlots && MoveSlotDown(k)) ++k;
+  if (!DeleteSlotFiles(pendingSlot + 1)) return;
   if (pendingSlot == slotCount) {
     // The load page's last slot: the selection goes back with it.
     --selected;

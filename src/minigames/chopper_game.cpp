@@ -85,8 +85,8 @@ void Spawn() {
 
 void Leave(const WalkingCharacter& flyer) {
   if (TheGameState) {
-    char outfit[sizeof flyer.name + 8];
-    std::snprintf(outfit, sizeof outfit, "wearing %s", flyer.name);
+    char outfit[64];
+    WearingStateName(outfit, flyer.name);
     TheGameState->RemoveState(outfit);
     TheGameState->RemoveTag("chopperstatus");
   }

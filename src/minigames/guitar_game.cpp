@@ -83,6 +83,11 @@ void LevelUp() {
   TheGameState->SetTag("guitarstatus", static_cast<std::uint16_t>(GuitarAmp));
   if (GuitarAmp == kGuitarWinningLevel) {
     GuitarState = kGuitarWon;
+    // No pluck scores now, so none would take a glow off a note still on its string.
+    for (NoteSlot& slot : GuitarSlots) {
+      if (slot.glow) slot.glow->visible = 0;
+      slot.glow = nullptr;
+    }
     TheGameState->RemoveTag("guitarstatus");
     Queue("talk j");
     Queue("script endgame");

@@ -90,6 +90,8 @@ int ModelResource::LoadAnimation(const char* name) {
   if (FindAnimation(name)) return 1;
   // A record keeps 63 characters of its name; a longer one would never be found again.
   if (!name || std::strlen(name) >= sizeof AnimationRecord::name) return 0;
+  for (const std::string& missing : missingAnimations)
+    if (::strcasecmp(missing.c_str(), name) == 0) return 0;
   char file[kMaxPathText + 1];
   char suffix[sizeof AnimationRecord::name + 4];
   std::snprintf(suffix, sizeof suffix, "%s.gr2", name);
@@ -104,7 +106,10 @@ int ModelResource::LoadAnimation(const char* name) {
   }
   std::memcpy(file + std::strlen(file) - 3, "txt", 3);
   TextFile* text = OpenTextFile(file);
-  if (!text) return 0;
+  if (!text) {
+    missingAnimations.emplace_back(name);
+    return 0;
+  }
   auto record = std::make_unique<AnimationRecord>();
   record->flipbook = ReadFlipbook(text);
   CloseTextFile(text);

@@ -17,11 +17,6 @@ namespace {
 constexpr UINT kVertexBytes = 32;
 constexpr const char* kHandBone = "Bone28";
 
-DWORD AmbientColour(const float (&ambient)[3]) {
-  auto part = [](float v) { return static_cast<unsigned>(static_cast<int>(v * 255.0f)) & 0xFFu; };
-  return D3DCOLOR_ARGB(255, part(ambient[0]), part(ambient[1]), part(ambient[2]));
-}
-
 void SetLinearFilters(IDirect3DDevice8* device) {
   for (DWORD stage = 0; stage < 2; ++stage) {
     device->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);

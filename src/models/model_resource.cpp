@@ -91,6 +91,7 @@ int ModelResource::Load(const char* fileName) {
   }
   file = read;
   CopyText(path, fileName);
+  missingAnimations.clear();
   int answer = 0;
   granny_file_info* info = GrannyGetFileInfo(file);
   if (!info) {

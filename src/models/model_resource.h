@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/d3d8/d3d8.h"
@@ -150,6 +151,9 @@ class ModelResource {
   std::vector<float> clothingSkin;  // the wearer's bone matrices for a clothing mesh, kept between draws
   float clock = 0;
   std::list<std::unique_ptr<AnimationRecord>> animations;
+  // Names whose files were missing: a finished animation asks for its missing follow-up every
+  // update, which must not open files every frame. A new model file forgets them.
+  std::vector<std::string> missingAnimations;
   AnimationRecord mainChannel, layerChannel, flipbookChannel;
   granny_control* overlayControl = nullptr;
   granny_control* talkControl = nullptr;

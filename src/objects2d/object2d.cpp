@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/device.h"
@@ -85,14 +86,16 @@ int Object2D::LoadTiles(ImageRecord* record, const char* file, int setSize) {
   HANDLE handle = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;
   const DWORD fileSize = GetFileSize(handle, nullptr);
-  std::vector<BYTE> bytes(fileSize == INVALID_FILE_SIZE ? 0 : fileSize);
+  const DWORD size = fileSize == INVALID_FILE_SIZE ? 0 : fileSize;
+  // The read fills it: no need to clear it first.
+  std::unique_ptr<BYTE[]> bytes(new BYTE[size ? size : 1]);
   DWORD read = 0;
-  const BOOL ok = bytes.empty() || ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  const BOOL ok = size == 0 || ReadFile(handle, bytes.get(), size, &read, nullptr);
   CloseHandle(handle);
-  if (!ok || read != bytes.size()) return 0;
+  if (!ok || read != size) return 0;
 
   D3DXIMAGE_INFO info;
-  if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info))) return 0;
+  if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.get(), size, &info))) return 0;
   if (setSize) {
     width = static_cast<std::int16_t>(info.Width);
     height = static_cast<std::int16_t>(info.Height);
@@ -101,9 +104,8 @@ int Object2D::LoadTiles(ImageRecord* record, const char* file, int setSize) {
   if (width <= 0 || height <= 0) return 0;
   IDirect3DSurface8* surface = nullptr;
   if (FAILED(TheDevice->CreateImageSurface(width, height, info.Format, &surface))) return 0;
-  D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.data(), static_cast<UINT>(bytes.size()), nullptr,
-                                  D3DX_FILTER_NONE, 0, nullptr);
-  bytes = {};
+  D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.get(), size, nullptr, D3DX_FILTER_NONE, 0, nullptr);
+  bytes.reset();
 
   const int across = width / kTileSize + (width % kTileSize ? 1 : 0);
   const int down = height / kTileSize + (height % kTileSize ? 1 : 0);

@@ -138,12 +138,6 @@ void SoundSystem::Update(float) {
   }
 }
 
-void SoundSystem::ForgetQueue(EventQueue* queue) {
-  for (SoundChannel& ch : channels)
-    for (SoundRequest& request : ch.requests)
-      if (request.notifyQueue == queue) request.notifyQueue = nullptr;
-}
-
 void SoundSystem::PauseAll() {
   for (SoundChannel& ch : channels) {
     if (!ch.buffer) continue;

@@ -7,12 +7,13 @@
 #include <list>
 
 #include "host/dsound/dsound.h"
+#include "platform/link.h"
 
 class EventQueue;
 
 struct SoundRequest {
   char name[256] = {};
-  EventQueue* notifyQueue = nullptr;  // receives "sound" when this sound ends
+  Link<EventQueue> notifyQueue;  // receives "sound" when this sound ends
   int isSceneLoop = 0;                // made by PlayLoop: a scene change may stop it
 };
 
@@ -59,9 +60,6 @@ class SoundSystem {
   void ResumeAll();
   // Every loaded sound takes the volume of its class again (after a setting changed).
   void ApplyVolumes();
-
-  // Requests that would notify `queue` notify nobody: the queue is going away.
-  void ForgetQueue(EventQueue* queue);
 
   IDirectSound* GetDirectSound() const { return directSound; }
   const SoundChannel& Channel(int channel) const { return channels[channel]; }

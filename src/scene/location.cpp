@@ -49,6 +49,61 @@ std::FILE* OpenLocationFile(const char* name) {
   return DataFileOpen(path, "rb");
 }
 
+// The scene file of the entry being read, while its reading spreads over frames; no list holds it.
+Scene* sceneInProgress = nullptr;
+char sceneInProgressPath[256] = "";
+bool sceneInProgressIsDefault = false;
+
+void DropSceneInProgress() {
+  delete sceneInProgress;
+  sceneInProgress = nullptr;
+}
+
+std::int16_t Progress() {
+  if (LocationEntryCount <= 0) return 100;
+  return static_cast<std::int16_t>(NextLocationEntry * 100 / LocationEntryCount);
+}
+
+// Starts on entry NextLocationEntry: an inventory layout is read at once, a scene file is begun.
+// False when the location file does not open.
+bool BeginEntry(const char* name) {
+  std::FILE* file = OpenLocationFile(name);
+  if (!file) return false;
+  std::int16_t isDefault = 0;
+  char path[256] = "";
+  if (std::fseek(file, 2 + kEntrySize * NextLocationEntry, SEEK_SET) == 0) {
+    ReadI16(file, &isDefault);
+    ReadText(file, path, sizeof path);
+  }
+  std::fclose(file);
+  LowerCase(path);
+  if (std::strstr(path, "nventory")) {
+    if (TheInventory) TheInventory->LoadLayout(path);
+    return true;
+  }
+  sceneInProgress = new Scene;
+  CopyText(sceneInProgressPath, path);
+  sceneInProgressIsDefault = isDefault != 0;
+  sceneInProgress->BeginLoad(path[0] == '*' ? path + 1 : path);
+  return true;
+}
+
+// Reads on in the scene in progress; once it is read to its end it joins the location (listed
+// whatever its file held) and true comes back.
+bool ReadSceneInProgress(float seconds) {
+  TheSceneBeingLoaded = sceneInProgress;
+  const bool read = sceneInProgress->ContinueLoad(seconds);
+  TheSceneBeingLoaded = nullptr;
+  if (!read) return false;
+  Scene* scene = sceneInProgress;
+  sceneInProgress = nullptr;
+  if (LocationEntrySceneName[0] ? std::strstr(sceneInProgressPath, LocationEntrySceneName) != nullptr
+                                : sceneInProgressIsDefault)
+    LocationEntryScene = scene;
+  TheLoadedScenes.push_back(scene);
+  return true;
+}
+
 // The loading screen of the load in progress; no list holds it, and a scene switch or a movie
 // during the load may take it off the screen.
 Scene* loadingScreenScene = nullptr;
@@ -84,7 +139,36 @@ Scene* LoadLoadingScreen(const char* name, const char* loadingScreen) {
   return nullptr;
 }
 
+// The location file's entry count, 0 when it does not open. The entries end where the file does
+// (a cut last entry still counts): a damaged count would otherwise load one empty scene a frame
+// for every entry the file lacks.
+std::int16_t CountLocationEntries(const char* name) {
+  std::FILE* file = OpenLocationFile(name);
+  if (!file) return 0;
+  std::int16_t count = 0;
+  ReadI16(file, &count);
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    const long body = size > 2 ? size - 2 : 0;
+    const long held = body / kEntrySize + (body % kEntrySize != 0);
+    if (count > held) count = static_cast<std::int16_t>(held);
+  }
+  std::fclose(file);
+  return count;
+}
+
+// What a scene shows or does when entered: nothing at all leaves the screen black.
+bool HoldsNothing(const Scene* scene) {
+  return !scene || ((!scene->objects || scene->objects->objects.empty()) && scene->eventRules.empty());
+}
+
 }  // namespace
+
+bool LocationExists(const char* name) { return CountLocationEntries(name ? name : "") > 0; }
+
+void ReportUnshownLocation(const char* name, const char* why) {
+  TellOnce("The location \"%s\" cannot be shown: %s.", name, why);
+}
 
 std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName) {
   if (!name) name = "";
@@ -94,7 +178,8 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
 
   if (TheCurrentScene) TheCurrentScene->Deactivate();
   DeleteLoadedScenes();
-  DropLoadingScreen();  // of an earlier load that never finished
+  DropSceneInProgress();  // of an earlier load that never finished
+  DropLoadingScreen();
   TheCurrentScene = nullptr;
 
   const bool shown = LocationShown();
@@ -121,18 +206,7 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
     }
   }
 
-  if (std::FILE* file = OpenLocationFile(name)) {
-    ReadI16(file, &LocationEntryCount);
-    // The entries end where the file does (a cut last entry still counts): a damaged count would
-    // otherwise load one empty scene a frame for every entry the file lacks.
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-      const long size = std::ftell(file);
-      const long body = size > 2 ? size - 2 : 0;
-      const long held = body / kEntrySize + (body % kEntrySize != 0);
-      if (LocationEntryCount > held) LocationEntryCount = static_cast<std::int16_t>(held);
-    }
-    std::fclose(file);
-  }
+  LocationEntryCount = CountLocationEntries(name);
   if (LocationEntryCount <= 0) {
     LocationEntryCount = 0;
     return 100;
@@ -143,32 +217,14 @@ std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, cons
   return 0;
 }
 
-std::int16_t LoadNextScene(const char* name) {
-  if (std::FILE* file = OpenLocationFile(name)) {
-    std::int16_t isDefault = 0;
-    char path[256] = "";
-    if (std::fseek(file, 2 + kEntrySize * NextLocationEntry, SEEK_SET) == 0) {
-      ReadI16(file, &isDefault);
-      ReadText(file, path, sizeof path);
-    }
-    std::fclose(file);
-    LowerCase(path);
-    if (std::strstr(path, "nventory")) {
-      if (TheInventory) TheInventory->LoadLayout(path);
-    } else {
-      Scene* scene = new Scene;
-      TheSceneBeingLoaded = scene;
-      scene->Load(path[0] == '*' ? path + 1 : path);
-      if (LocationEntrySceneName[0] ? std::strstr(path, LocationEntrySceneName) != nullptr : isDefault != 0)
-        LocationEntryScene = scene;
-      TheLoadedScenes.push_back(scene);
-      TheSceneBeingLoaded = nullptr;
-    }
+std::int16_t LoadNextScene(const char* name, float readSeconds) {
+  if (sceneInProgress || BeginEntry(name)) {
+    const bool read = !sceneInProgress || ReadSceneInProgress(readSeconds);
     GrannyGetSystemSeconds(&FrameClock);  // the time spent reading is no frame time
+    if (!read) return Progress();
   }
   ++NextLocationEntry;
-  if (LocationEntryCount <= 0) return 100;
-  const std::int16_t progress = static_cast<std::int16_t>(NextLocationEntry * 100 / LocationEntryCount);
+  const std::int16_t progress = Progress();
   if (progress >= 100) {
     granny_system_clock now;
     GrannyGetSystemSeconds(&now);
@@ -183,6 +239,9 @@ void FinishLocationLoad(std::int16_t entryIndex) {
   TheCurrentScene = LocationEntryScene ? LocationEntryScene
                     : TheLoadedScenes.empty() ? nullptr
                                               : TheLoadedScenes.front();
+  if (HoldsNothing(TheCurrentScene))
+    ReportUnshownLocation(TheLocationName, TheCurrentScene ? "its entry scene file is missing or damaged"
+                                                           : "it names no scene");
   if (!TheCurrentScene) return;
   TheCurrentScene->entryIndex = entryIndex;
   TheCurrentScene->entered = 1;
@@ -208,6 +267,7 @@ void ResetScenesAfterRestore() {
 void DeleteAllScenes() {
   delete TheSceneBeingLoaded;
   TheSceneBeingLoaded = nullptr;
+  DropSceneInProgress();
   DropLoadingScreen();
   DeleteLoadedScenes();
   TheCurrentScene = nullptr;

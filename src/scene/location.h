@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <list>
 
 #include "host/granny/clock.h"
@@ -26,9 +27,19 @@ extern granny_system_clock LocationLoadStartClock;
 int LocationShown();
 void SetLocationShown(int shown);
 
-// Each returns the load's progress, 0 to 100.
+// Whether the location file of `name` opens and names a scene: a load of any other drops the
+// scenes on screen for none.
+bool LocationExists(const char* name);
+// Tells the player (once for each location and reason) why nothing of the location shows.
+void ReportUnshownLocation(const char* name, const char* why);
+
+// Each returns the load's progress, 0 to 100. A location whose entry scene shows nothing is
+// reported when the load finishes.
 std::int16_t BeginLocationLoad(const char* name, const char* loadingScreen, const char* entrySceneName);
-std::int16_t LoadNextScene(const char* name);
+// Reads the next entry. With a limit a scene file may take several calls: each reads its records
+// for about `readSeconds` of processor time, and the entry counts, and is added, once read to its
+// end.
+std::int16_t LoadNextScene(const char* name, float readSeconds = std::numeric_limits<float>::infinity());
 void FinishLocationLoad(std::int16_t entryIndex);
 void SwitchScene(const char* namePart, std::int16_t entryIndex, std::int16_t entered);
 void ResetScenesAfterRestore();

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "app/device.h"
 #include "characters/path_planner.h"
 #include "characters/walking_character.h"
 #include "dialogue/dialogue.h"
 #include "host/win32/files.h"
+#include "host/win32/threads.h"
 #include "host/win32/window.h"
 #include "minigames/guitar_game.h"
 #include "models/light_object.h"
@@ -37,11 +39,20 @@ void ReadRuleList(std::FILE* file, std::vector<Rule>& rules, char (Rule::*first)
   }
 }
 
+// The processor time this thread has spent: what reading costs the frame, however busy the machine.
+double ThreadSeconds() {
+  FILETIME creation, exit, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user)) return 0;
+  const auto units = [](const FILETIME& t) { return std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
+  return static_cast<double>(units(kernel) + units(user)) * 1e-7;
+}
+
 }  // namespace
 
 Scene::Scene() : objects(std::make_unique<SceneObjectList>()) {}
 
 Scene::~Scene() {
+  if (loadFile_) std::fclose(loadFile_);
   GuitarForgetScene(this);  // its notes may be this scene's pictures
   DeleteDialogue(dialogue);
   dialogue = nullptr;
@@ -51,39 +62,67 @@ Scene::~Scene() {
 }
 
 int Scene::Load(const char* path) {
+  if (!BeginLoad(path)) return 0;
+  while (!ContinueLoad(std::numeric_limits<float>::infinity())) {
+  }
+  return 1;
+}
+
+int Scene::BeginLoad(const char* path) {
+  if (loadFile_) std::fclose(loadFile_);
+  loadFile_ = nullptr;
   objects = std::make_unique<SceneObjectList>();
   if (!path) return 1;
   std::FILE* file = DataFileOpen(path, "rb");
   if (!file) return 0;
   // Records are read a few bytes at a time: a larger buffer takes fewer reads of the file.
   std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-  std::uint32_t tag = 0;
-  while (true) {
-    if (!ReadU32(file, &tag)) break;
-    if (tag == kChunkSceneName) {
-      ReadText(file, name, sizeof name);
-    } else if (tag == kChunkCamera) {
-      camera.Load(file);
-    } else if (tag == kChunkMusic) {
-      ReadRuleList(file, musicRules, &MusicRule::condition, &MusicRule::file);
-    } else if (tag == kChunkEvents) {
-      ReadRuleList(file, eventRules, &SceneEventRule::condition, &SceneEventRule::command);
-    } else if (tag == kChunkDone) {
-      break;
-    } else if (SceneObject* object = objects->CreateObject(tag, 1)) {
-      object->Load(file);
+  loadFile_ = file;
+  loadPath_ = path;
+  return 1;
+}
+
+int Scene::ContinueLoad(float seconds) {
+  if (!loadFile_) return 1;
+  const bool timed = seconds < std::numeric_limits<float>::infinity();
+  const double start = timed ? ThreadSeconds() : 0;
+  do {
+    if (!ReadChunk()) {
+      EndLoad();
+      return 1;
     }
+  } while (!timed || ThreadSeconds() - start < seconds);
+  return 0;
+}
+
+bool Scene::ReadChunk() {
+  std::uint32_t tag = 0;
+  if (!ReadU32(loadFile_, &tag) || tag == kChunkDone) return false;
+  if (tag == kChunkSceneName) {
+    ReadText(loadFile_, name, sizeof name);
+  } else if (tag == kChunkCamera) {
+    camera.Load(loadFile_);
+  } else if (tag == kChunkMusic) {
+    ReadRuleList(loadFile_, musicRules, &MusicRule::condition, &MusicRule::file);
+  } else if (tag == kChunkEvents) {
+    ReadRuleList(loadFile_, eventRules, &SceneEventRule::condition, &SceneEventRule::command);
+  } else if (SceneObject* object = objects->CreateObject(tag, 1)) {
+    object->Load(loadFile_);
   }
-  std::fclose(file);
+  return true;
+}
+
+void Scene::EndLoad() {
+  std::fclose(loadFile_);
+  loadFile_ = nullptr;
   // The dialogue file is named after the scene file; a scene without one has no dialogue.
   if (!dialogue) {
     dialogue = new Dialogue;
-    if (!dialogue->Load(path)) {
+    if (!dialogue->Load(loadPath_.c_str())) {
       DeleteDialogue(dialogue);
       dialogue = nullptr;
     }
   }
-  return 1;
 }
 
 void Scene::Activate() {
@@ -280,13 +319,27 @@ void Scene::MarkCharactersOnGrid(SceneObject* exceptA, SceneObject* exceptB) {
   if (!ThePathPlanner) return;
   // Centre, left, right, below, above, then the corners.
   static constexpr int kBlock[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  // No mark covers the walker's own cells, however near the others stand (a follower beside the
+  // player): the one it stands in, where its path starts, and the one the marks count it by.
+  std::uint16_t own[2][2] = {{kOffGrid, kOffGrid}, {kOffGrid, kOffGrid}};
+  if (exceptA) {
+    camera.WorldToCell(exceptA->position[0], exceptA->position[2], &own[0][0], &own[0][1]);
+    camera.WorldToCell(exceptA->position[0], exceptA->GetSortDepth(), &own[1][0], &own[1][1]);
+  }
+  auto isOwn = [&own](int x, int z) {
+    for (const auto& cell : own)
+      if (cell[0] == x && cell[1] == z) return true;
+    return false;
+  };
   for (SceneObject* object : objects->objects) {
     if (object->typeTag != kTagPlayer && object->typeTag != kTagNpc) continue;
     if (!object->visible || object == exceptA || object == exceptB) continue;
     std::uint16_t x = kOffGrid, z = kOffGrid;
     camera.WorldToCell(object->position[0], object->GetSortDepth(), &x, &z);
     if (x == kOffGrid || z == kOffGrid) continue;
-    for (const auto& step : kBlock)
-      ThePathPlanner->SetCell(static_cast<short>(x + step[0]), static_cast<short>(z + step[1]), kCellBlocked);
+    for (const auto& step : kBlock) {
+      const int cx = x + step[0], cz = z + step[1];
+      if (!isOwn(cx, cz)) ThePathPlanner->SetCell(static_cast<short>(cx), static_cast<short>(cz), kCellBlocked);
+    }
   }
 }

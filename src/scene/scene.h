@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "scene/scene_camera.h"
@@ -31,6 +33,12 @@ class Scene {
 
   // Reads a scene file (null: an empty scene). 0 when the file does not open.
   int Load(const char* path);
+  // Load in parts, so that reading a large file can spread over frames: BeginLoad starts it (the
+  // same answer as Load), and each ContinueLoad reads records until they have taken `seconds` of
+  // this thread's processor time, never stopping inside a record; it answers 1 once the file and
+  // the dialogue have been read.
+  int BeginLoad(const char* path);
+  int ContinueLoad(float seconds);
   void Activate();
   void Deactivate();
   void RunEntryEvent();
@@ -72,4 +80,10 @@ class Scene {
  private:
   // The active, visible objects in draw order; returns their number.
   int CollectDrawn(SceneObject** out);
+  // Reads the next chunk of the file being loaded; false at its end.
+  bool ReadChunk();
+  void EndLoad();
+
+  std::FILE* loadFile_ = nullptr;  // the scene file while a load is under way
+  std::string loadPath_;
 };

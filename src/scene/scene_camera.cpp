@@ -6,6 +6,7 @@
 #include "scene/location.h"
 #include "scene/record_io.h"
 #include "scene/scene.h"
+#include "scene/scene_object.h"
 #include "state/game_state.h"
 
 namespace {
@@ -194,4 +195,9 @@ bool SceneCamera::ConversionRemembered() const {
 void SceneCamera::RememberConversion() const {
   char tag[64];
   if (TheGameState && ConversionTag(tag, sizeof tag)) TheGameState->SetTag(tag, 1);
+}
+
+std::uint32_t AmbientColour(const float (&ambient)[3]) {
+  auto part = [](float v) { return static_cast<std::uint32_t>(TruncateToLong(v * 255.0f)) & 0xFFu; };
+  return 0xFF000000u | part(ambient[0]) << 16 | part(ambient[1]) << 8 | part(ambient[2]);
 }

@@ -53,3 +53,7 @@ class SceneCamera {
   bool ConversionRemembered() const;
   void RememberConversion() const;
 };
+
+// The device's ambient light for an ambient of 0 to 1 a component: each times 255, kept to its
+// low byte, alpha 255. A component a damaged file puts out of range (or NaN) gives 0.
+std::uint32_t AmbientColour(const float (&ambient)[3]);

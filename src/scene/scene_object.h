@@ -9,6 +9,7 @@
 
 #include "host/d3d8/d3d8.h"
 #include "host/win32/types.h"
+#include "platform/link.h"
 #include "scene/type_tag.h"
 
 class EventQueue;
@@ -33,7 +34,7 @@ constexpr std::uint32_t kSaveRotation = 2;
 constexpr std::uint32_t kSaveMaterial = 4;
 constexpr std::uint32_t kSaveEvents = 8;
 
-class SceneObject {
+class SceneObject : public Linkable {
  public:
   SceneObject();
   SceneObject(const SceneObject&) = delete;
@@ -100,7 +101,7 @@ class SceneObject {
   float scale[3] = {1, 1, 1};
   std::uint32_t reservedFlag = 1;
   float moveSpeed = 1000;
-  EventQueue* notifyQueue = nullptr;
+  Link<EventQueue> notifyQueue;  // none once the queue is deleted
   std::uint32_t classFlag = 0;
   std::uint32_t locked = 0;
   std::uint32_t nonEssential = 0;

@@ -5,10 +5,9 @@
 #include "app/log.h"
 #include "platform/copy_text.h"
 #include "platform/names.h"
-#include "platform/sound_system.h"
+#include "scene/scene_object.h"
 #include "script/queue_links.h"
 #include "script/verbs.h"
-#include "ui/inventory.h"
 
 EventQueue* TheEventQueue = nullptr;
 
@@ -26,9 +25,6 @@ bool IsMove(const char* verb) {
 }  // namespace
 
 EventQueue::~EventQueue() {
-  // No notice may reach a deleted queue.
-  if (TheSoundSystem) TheSoundSystem->ForgetQueue(this);
-  if (TheInventory) TheInventory->ForgetQueue(this);
   ClearEvents();
   DestroyMoviePlayer(movie);
   movie = nullptr;

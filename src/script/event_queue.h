@@ -6,12 +6,14 @@
 #include <list>
 
 #include "host/win32/types.h"
+#include "platform/link.h"
 #include "script/event_record.h"
 
 class SceneObject;
 class MoviePlayer;
 
-class EventQueue {
+// Deleting a queue sets every link to it to none, so no performer notifies a queue that is gone.
+class EventQueue : public Linkable {
  public:
   EventQueue() = default;
   virtual ~EventQueue();
@@ -45,8 +47,8 @@ class EventQueue {
   EventRecord* current = nullptr;  // the front of `pending` while busy
   std::list<EventRecord> pending;
   float timer = 0.0f;
-  SceneObject* owner = nullptr;  // not owned
-  SceneObject* actor = nullptr;  // not owned
+  Link<SceneObject> owner;  // none once the object is deleted
+  Link<SceneObject> actor;
   MoviePlayer* movie = nullptr;  // owned
 
  private:

@@ -13,6 +13,8 @@
 SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
 void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
+  // A refused location began no load: the scene on screen and the queue's actor stay.
+  if (!TheLocationLoadInProgress) return;
   if (TheInterface) TheInterface->SetLoadingPercent(-1);
   FinishLocationLoad(static_cast<std::int16_t>(std::atoi(event.arg2)));
   SetLocationShown(1);
@@ -41,7 +43,9 @@ void ResumeIdleScripts(EventQueue& queue) {
 void PollLocationEvent(EventQueue& queue) {
   // Behind a loading screen, its fade finishes first.
   if (LocationShown() && TheInterface->fadeMode != kFadeNone) return;
-  const std::int16_t progress = LoadNextScene(queue.current->arg1);
+  // A large scene file is read over several frames, so that the loading screen keeps moving.
+  constexpr float kReadSecondsPerFrame = 0.005f;
+  const std::int16_t progress = LoadNextScene(queue.current->arg1, kReadSecondsPerFrame);
   if (TheInterface) TheInterface->SetLoadingPercent(progress);
   if (progress < 100) return;
   if (LocationShown()) {

@@ -1,6 +1,6 @@
 // What the event queue asks of the subsystems that perform its events: the follow-ups of completed
-// events, the per-frame polls and the characters. Each subsystem fills in its own function in
-// queue_links.cpp once it exists; until then they do nothing.
+// events, the per-frame polls and the characters. They live here, apart from the queue, so that
+// the queue itself knows nothing of scenes, locations, movies or characters.
 #pragma once
 
 #include "script/event_queue.h"

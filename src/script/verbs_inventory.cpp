@@ -22,7 +22,8 @@ void VerbReplace(EventQueue& queue, const EventRecord& event) {
 
 // Waits for "take", told when the take animation ends.
 void VerbTake(EventQueue& queue, const EventRecord& event) {
-  if (!TheInventory) return CompleteAtOnce(queue, event);
+  // An empty word names no item: a take already running keeps its queue.
+  if (!TheInventory || !event.arg1[0]) return CompleteAtOnce(queue, event);
   TheInventory->AddItem(event.arg1, 1);
   // A refused name starts no take, and nothing would report its end.
   if (!TheInventory->TakeRunning()) return CompleteAtOnce(queue, event);

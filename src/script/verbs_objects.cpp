@@ -65,7 +65,7 @@ namespace {
 // name holds it; without, the queue's owner when it is a flip-book.
 SceneObject* PlayTarget(EventQueue& queue, const EventRecord& event) {
   if (event.arg1[0]) return TheCurrentScene ? TheCurrentScene->FindObject(event.arg1, 1, 0) : nullptr;
-  return queue.owner && queue.owner->typeTag == kTagAnimation2D ? queue.owner : nullptr;
+  return queue.owner && queue.owner->typeTag == kTagAnimation2D ? queue.owner.get() : nullptr;
 }
 
 // Whether a flip-book takes a start now: its flags may refuse it (a run already going on from an

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "characters/walking_character.h"
+#include "app/log.h"
 #include "models/light_object.h"
+#include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
@@ -36,10 +37,22 @@ void VerbLight(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbLocation(EventQueue& queue, const EventRecord& event) {
-  // An idle script's queue goes with its character when the new location drops the scene, in the
-  // middle of that scene's update: the main queue loads the location in its place.
-  if (&queue != TheEventQueue && TheEventQueue && IsIdleScriptQueue(&queue)) {
+  // Only the main queue polls a load. Every other queue (an idle script's, a conversation's) goes
+  // with its scene when the load drops it, often in the middle of its own update: the main queue
+  // loads the location in its place.
+  if (&queue != TheEventQueue && TheEventQueue) {
     TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
+    // It ends here as a marker: the follow-up of a finished load would enter a scene now.
+    if (queue.current) CopyText(queue.current->verb, "mainloop");
+    queue.EventDone("mainloop");
+    return;
+  }
+  if (!LocationExists(event.arg1)) {
+    // Loading it would drop the scenes on screen for none: the current scene stays.
+    if (TheCurrentScene)
+      Log("location %s refused: no location file names a scene of it", event.arg1);
+    else
+      ReportUnshownLocation(event.arg1, "no location file names a scene of it");
     CompleteAtOnce(queue, event);
     return;
   }

@@ -1,8 +1,8 @@
 // Game state and saved games.
-#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
+#include "characters/walking_character.h"
 #include "menus/pause_menu.h"
 #include "platform/names.h"
 #include "scene/location.h"
@@ -15,6 +15,7 @@
 
 void VerbLastgame(EventQueue& queue, const EventRecord& event) {
   if (!TheGameState || !TheGameState->LoadGame("last")) {
+    if (TheGameState && TheInterface) TheInterface->ShowLoadFailure("last");
     CompleteAtOnce(queue, event);
     return;
   }
@@ -51,8 +52,8 @@ void VerbRemovestate(EventQueue& queue, const EventRecord& event) {
     if (::strcasecmp(event.arg1, "wearing") == 0 && event.arg2[0]) {
       // The clothing state of the model whose name contains the second word followed by "_model".
       if (SceneObject* model = TheCurrentScene ? TheCurrentScene->FindModel(event.arg2, 1) : nullptr) {
-        char name[sizeof model->name + 8];
-        std::snprintf(name, sizeof name, "wearing %s", model->name);
+        char name[64];
+        WearingStateName(name, model->name);
         TheGameState->RemoveState(name);
       }
     } else {

@@ -73,7 +73,10 @@ class GameState {
   // written (saving) or does not exist (reading).
   // 1 when written, 0 when the file cannot be written or there is no current scene. The file is
   // written beside its place and renamed into it, so a failed save keeps the previous one.
-  int SaveGame(const char* slot, const char* description);
+  // `companion`, when given, is the extension of the slot's file that belongs to the game it holds
+  // (the thumbnail): it is removed just before the new game takes the slot, so the new game is never
+  // shown with the old one's.
+  int SaveGame(const char* slot, const char* description, const char* companion = nullptr);
   // Reads a slot into the store and the pending block and freezes the setters; 1 when read, 0
   // when the file is missing or damaged (nothing changes then).
   int LoadGame(const char* slot);
@@ -81,6 +84,8 @@ class GameState {
   void ApplyLoadedGame();
   // 1 when the file opens; `out` gets the description when the file begins with one, else "".
   static int ReadSaveDescription(const char* path, std::span<char> out);
+  // Whether the slot's file exists, in the saved folder or else in the documents folder.
+  static int SaveExists(const char* slot);
   static int QuickSaveExists();
   static int LastSaveExists();
   // Whether the file can be created and written; creates or truncates it and leaves two bytes.

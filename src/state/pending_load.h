@@ -14,8 +14,9 @@ struct PendingLoad {
   char scene[256] = {};
   float playerPosition[3] = {};
   float playerRotation[3] = {};
+  int playerPresent = 0;  // the file held the player's pose, in range
   float followerPosition[3] = {};
   float followerRotation[3] = {};
-  int followerPresent = 0;
+  int followerPresent = 0;  // likewise the following character's
   std::list<SavedItem> items;
 };

@@ -2,9 +2,11 @@
 // file, reading it back, and applying it once the "load" event runs.
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "app/log.h"
 #include "characters/walking_character.h"
 #include "host/win32/file_api.h"
 #include "host/win32/files.h"
@@ -25,12 +27,6 @@
 
 namespace {
 
-int SlotExists(const char* slot) {
-  char path[kSavePathSize];
-  ExistingSavePath(path, slot, "dk4");
-  return FileExists(path, nullptr);
-}
-
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   std::FILE* f = DataFileOpen(path, "rb");
   if (!f) return false;
@@ -44,13 +40,16 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
 
 // Writes `bytes` to `temp`, then renames it over `path`; the temporary file goes on failure. The
 // data is on the disk before the rename and the rename after it, so that a power cut leaves the
-// old game or the new one, never an empty file.
-bool WriteReplacing(const char* temp, const char* path, const std::vector<std::uint8_t>& bytes) {
+// old game or the new one, never an empty file. The slot's companion file goes just before the
+// rename: a kill between the two leaves the old game without it, or the new game without it.
+bool WriteReplacing(const char* temp, const char* path, const std::vector<std::uint8_t>& bytes, const char* slot,
+                    const char* companion) {
   std::FILE* f = DataFileOpen(temp, "wb+");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = DataFileSync(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
+  if (ok && companion) ok = RemoveSaveFile(slot, companion);
   if (ok) ok = DataFileRename(temp, path) == 0;
   if (!ok) DataFileRemove(temp);
   if (ok) DataFolderSync(path);  // the new game is in place even where a folder cannot be synced
@@ -60,6 +59,30 @@ bool WriteReplacing(const char* temp, const char* path, const std::vector<std::u
 template <typename List>
 bool TooLong(const List& list) {
   return list.size() > kMaxSavedRecords;
+}
+
+// The farthest from the origin a walk grid reaches: 32 cells of the widest spacing.
+constexpr float kFarthestPlace = 32.0f * 32767.0f;
+
+// A pose a scene can hold. A damaged save's place that is no number or lies far beyond any walk
+// grid would leave the character unseen and unable to walk, so it is passed over, as a damaged
+// scene file's place is when the character enters.
+bool PoseInRange(const float (&position)[3], const float (&rotation)[3]) {
+  for (float v : position)
+    if (!(std::fabs(v) <= kFarthestPlace)) return false;
+  for (float v : rotation)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The character stops; with a saved pose it takes it, else it stays where the scene has it.
+void Restore(SceneObject* character, int present, const float (&position)[3], const float (&rotation)[3]) {
+  if (WalkingCharacter* walker = AsWalkingCharacter(character)) walker->Stop();
+  if (!present) return;
+  for (int i = 0; i < 3; ++i) {
+    character->position[i] = position[i];
+    character->rotation[i] = rotation[i];
+  }
 }
 
 }  // namespace
@@ -76,7 +99,7 @@ int GameState::ProbeWritable(const char* path) {
   return writable;
 }
 
-int GameState::SaveGame(const char* slot, const char* description) {
+int GameState::SaveGame(const char* slot, const char* description, const char* companion) {
   if (!TheCurrentScene) return 0;
   // A count above the reader's limit would make the file unreadable.
   if (TooLong(tags) || TooLong(states) || TooLong(positions) || TooLong(talkRecords)) return 0;
@@ -112,7 +135,7 @@ int GameState::SaveGame(const char* slot, const char* description) {
     }
   }
   file.talkRecords.assign(talkRecords.begin(), talkRecords.end());
-  return WriteReplacing(temp, path, SerializeSaveGameFile(file)) ? 1 : 0;
+  return WriteReplacing(temp, path, SerializeSaveGameFile(file), slot, companion) ? 1 : 0;
 }
 
 int GameState::LoadGame(const char* slot) {
@@ -122,21 +145,29 @@ int GameState::LoadGame(const char* slot) {
   if (!ReadWholeFile(path, bytes)) return 0;
   SaveGameFile file;
   if (!ParseSaveGameFile(bytes.data(), bytes.size(), file)) return 0;
+  // A game of a location that cannot be loaded would drop the running one for a black screen.
+  const char* location = file.hasLocation ? file.location : pendingLoad.location;
+  if (::strcasecmp(location, TheLocationName) != 0 && !LocationExists(location)) {
+    Log("saved game %s refused: its location %s cannot be loaded", slot, location);
+    return 0;
+  }
 
   // The file's records go through the setters even when an earlier load still waits.
   loadPending = 0;
   Reset();
+  pendingLoad.playerPresent = 0;
   pendingLoad.followerPresent = 0;
   pendingLoad.items.clear();
   if (file.hasLocation) CopyText(pendingLoad.location, file.location);
   if (file.hasScene) CopyText(pendingLoad.scene, file.scene);
-  if (file.hasPlayer) {
+  if (file.hasPlayer && PoseInRange(file.playerPosition, file.playerRotation)) {
     for (int i = 0; i < 3; ++i) {
       pendingLoad.playerPosition[i] = file.playerPosition[i];
       pendingLoad.playerRotation[i] = file.playerRotation[i];
     }
+    pendingLoad.playerPresent = 1;
   }
-  if (file.hasFollower) {
+  if (file.hasFollower && PoseInRange(file.followerPosition, file.followerRotation)) {
     for (int i = 0; i < 3; ++i) {
       pendingLoad.followerPosition[i] = file.followerPosition[i];
       pendingLoad.followerRotation[i] = file.followerRotation[i];
@@ -145,7 +176,8 @@ int GameState::LoadGame(const char* slot) {
   }
   for (const TagRecord& t : file.tags) SetTag(t.name, t.value);
   for (const StateRecord& s : file.states) SetState(s.name, s.value);
-  for (const PositionRecord& p : file.positions) SetPosition(p.sceneName, p.objectName, p.position, p.rotation);
+  for (const PositionRecord& p : file.positions)
+    if (PoseInRange(p.position, p.rotation)) SetPosition(p.sceneName, p.objectName, p.position, p.rotation);
   pendingLoad.items.assign(file.items.begin(), file.items.end());
   for (const TalkRecord& t : file.talkRecords)
     SetTalkRecord(t.dialogueName, t.conversationKey, t.topicKey, t.topicState, t.lineKey);
@@ -174,23 +206,12 @@ void GameState::ApplyLoadedGame() {
   }
   pendingLoad.items.clear();
   SwitchScene(pendingLoad.scene, -1, 0);
-  if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr) {
-    if (WalkingCharacter* walker = AsWalkingCharacter(player)) walker->Stop();
-    for (int i = 0; i < 3; ++i) {
-      player->position[i] = pendingLoad.playerPosition[i];
-      player->rotation[i] = pendingLoad.playerRotation[i];
-    }
-  }
+  if (SceneObject* player = TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr)
+    Restore(player, pendingLoad.playerPresent, pendingLoad.playerPosition, pendingLoad.playerRotation);
   ResumeMinigames();
-  if (pendingLoad.followerPresent) {
-    if (SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr) {
-      if (WalkingCharacter* walker = AsWalkingCharacter(follower)) walker->Stop();
-      for (int i = 0; i < 3; ++i) {
-        follower->position[i] = pendingLoad.followerPosition[i];
-        follower->rotation[i] = pendingLoad.followerRotation[i];
-      }
-    }
-  }
+  SceneObject* follower = TheCurrentScene ? TheCurrentScene->GetFollowingNpc() : nullptr;
+  if (follower && pendingLoad.followerPresent)
+    Restore(follower, 1, pendingLoad.followerPosition, pendingLoad.followerRotation);
   if (TheEventQueue) TheEventQueue->AddEvent("fade", "in");
   // The caller's load message shows now; until then it blocked input.
   if (TheInterface) TheInterface->messageTimer = kMessageSeconds;
@@ -211,6 +232,12 @@ int GameState::ReadSaveDescription(const char* path, std::span<char> out) {
   return 1;
 }
 
-int GameState::QuickSaveExists() { return SlotExists("quick"); }
+int GameState::SaveExists(const char* slot) {
+  char path[kSavePathSize];
+  ExistingSavePath(path, slot, "dk4");
+  return FileExists(path, nullptr);
+}
 
-int GameState::LastSaveExists() { return SlotExists("last"); }
+int GameState::QuickSaveExists() { return SaveExists("quick"); }
+
+int GameState::LastSaveExists() { return SaveExists("last"); }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/win32/files.h"
 #include "platform/copy_text.h"
 #include "platform/text_file.h"
 #include "state/game_state.h"
@@ -31,6 +32,23 @@ void WritableSavePath(char (&path)[kSavePathSize], char (&temp)[kSavePathSize + 
   if (GameState::ProbeWritable(temp)) return;
   char other[kSavePathSize];
   if (!DocumentsSavePath(other, name, extension)) return;
+  // A probe that created the file and could not write it would leave it behind.
+  if (FileExists(temp, nullptr)) DataFileRemove(temp);
   CopyText(path, other);
   std::snprintf(temp, sizeof temp, "%s.tmp", path);
+}
+
+bool RemoveSaveFile(const char* name, const char* extension) {
+  char path[kSavePathSize];
+  PreferredSavePath(path, name, extension);
+  bool gone = !FileExists(path, nullptr) || DataFileRemove(path) == 0;
+  if (DocumentsSavePath(path, name, extension) && FileExists(path, nullptr) && DataFileRemove(path) != 0)
+    gone = false;
+  return gone;
+}
+
+void RemoveSaveTemporary(const char* name, const char* extension) {
+  char temporary[32];
+  std::snprintf(temporary, sizeof temporary, "%s.tmp", extension);
+  RemoveSaveFile(name, temporary);
 }

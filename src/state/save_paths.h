@@ -20,3 +20,9 @@ void ExistingSavePath(char (&out)[kSavePathSize], const char* name, const char* 
 // The write probe truncates what it opens, so it runs on the temporary name, never on the file.
 void WritableSavePath(char (&path)[kSavePathSize], char (&temp)[kSavePathSize + 4], const char* name,
                       const char* extension);
+
+// Removes the file from both folders; false when one of them still holds it.
+bool RemoveSaveFile(const char* name, const char* extension);
+
+// Removes from both folders the temporary file that a write of the file, cut short by a kill, left.
+void RemoveSaveTemporary(const char* name, const char* extension);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/win32/types.h"
+#include "platform/link.h"
 
 class TextureFont;
 class Object2D;
@@ -30,6 +31,7 @@ enum InterfaceMessage : std::uint16_t {
   kMessageQuickLoad = 2,  // "quickload"
   kMessageSave = 3,       // "save"
   kMessageLoad = 4,       // "load"
+  kMessageLoadFailed = 5,  // "loadfailed": a saved game that exists could not be loaded
 };
 
 // Interface::DrawText styles.
@@ -133,6 +135,10 @@ class Interface {
   void CloseInventory();
   void QuickSave();
   void QuickLoad();
+  // After a refused load of the slot: when its file exists (it is damaged or of a location that
+  // cannot be loaded), the message that says so, shown as long as the saved message; a missing
+  // one says nothing.
+  void ShowLoadFailure(const char* slot);
   // The player's reply when an item cannot be used ("use") or combined: the item's own refusal
   // events, else a generic line; queued on TheEventQueue, which is then locked.
   void PlayRefusal(const char* verb, SceneObject* item);
@@ -161,7 +167,7 @@ class Interface {
   std::vector<InterfaceText> texts;
   std::int16_t letterboxMode = kLetterboxOff;
   float letterboxHeight = 0;
-  EventQueue* letterboxQueue = nullptr;
+  Link<EventQueue> letterboxQueue;
   std::vector<Dialogue*> hostedDialogues;  // owned
 
  private:

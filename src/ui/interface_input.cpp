@@ -26,6 +26,17 @@ void RefreshCurrentScene() {
   if (TheCurrentScene) TheCurrentScene->RefreshAll();
 }
 
+// The keys of the pause list and the save and load pages.
+bool IsMenuKey(std::uint32_t key) { return key == kKeyEscape || key == 'S' || key == 'L' || key == 'P'; }
+
+// A character off the walk area who walks (in through the way the scene was entered) is on his
+// way onto it; one who stands there never gets back by himself.
+bool WalkingOntoWalkArea() {
+  for (WalkingCharacter* character : {CurrentPlayer(), CurrentFollower()})
+    if (character && character->state != kWalkIdle && !character->IsOnWalkableCell()) return true;
+  return false;
+}
+
 }  // namespace
 
 void Interface::OnLeftButtonDown(std::uint32_t keyFlags, std::int16_t x, std::int16_t y) {
@@ -161,7 +172,10 @@ void Interface::OnKeyDown(std::uint32_t key, std::uint32_t keyData) {
   if (keyData & kKeyRepeated) return;
   // Any fresh key press may end a running wait or a skippable movie.
   if (TheEventQueue) TheEventQueue->SkipEvent(key, keyData);
-  if (!CanInteract() || IsCharacterOffWalkArea()) return;
+  if (!CanInteract()) return;
+  // The keys wait for a character off the walk area to arrive on it; the menus open while he
+  // stands off it for good, so that the player can still load a game or quit.
+  if (IsCharacterOffWalkArea() && (!IsMenuKey(key) || WalkingOntoWalkArea())) return;
 
   if (key == kKeyEscape) {
     CloseInventory();
@@ -250,13 +264,23 @@ void Interface::QuickSave() {
 
 void Interface::QuickLoad() {
   PutBackActiveItem();
-  if (!TheGameState || !TheEventQueue || !TheGameState->LoadGame("quick")) return;
+  if (!TheGameState || !TheEventQueue) return;
+  if (!TheGameState->LoadGame("quick")) {
+    ShowLoadFailure("quick");
+    return;
+  }
   TheEventQueue->ClearEvents();
   TheEventQueue->AddEvent("fade", "out");
   TheEventQueue->AddEvent("load");
   // Pending with no time left: input stays blocked until the game is applied.
   message = kMessageQuickLoad;
   messageTimer = 0;
+}
+
+void Interface::ShowLoadFailure(const char* slot) {
+  if (!GameState::SaveExists(slot)) return;
+  message = kMessageLoadFailed;
+  messageTimer = kMessageSeconds;
 }
 
 void Interface::PlayRefusal(const char* verb, SceneObject* item) {

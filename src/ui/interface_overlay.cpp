@@ -135,7 +135,7 @@ bool Interface::DrawHoverCaption() {
 
 void Interface::DrawMessage() {
   if (message == kMessageNone || messageTimer <= 0) return;
-  static constexpr const char* kKeys[] = {"", "quicksave", "quickload", "save", "load"};
+  static constexpr const char* kKeys[] = {"", "quicksave", "quickload", "save", "load", "loadfailed"};
   if (message >= sizeof kKeys / sizeof kKeys[0]) return;
   char text[256] = "";
   GetText(kKeys[message], text);

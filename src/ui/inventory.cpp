@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/log.h"
 #include "characters/walking_character.h"
 #include "host/win32/files.h"
 #include "models/item_object.h"
@@ -46,16 +47,22 @@ void Inventory::LoadLayout(const char* path) {
   if (strcasecmp(path, layoutPath) == 0) return;
   CopyText(layoutPath, path);
   Clear();
+  bool whole = false;
   if (std::FILE* file = DataFileOpen(path, "rb")) {
-    ReadLayoutRecords(file);
+    whole = ReadLayoutRecords(file);
     std::fclose(file);
   }
+  // Without frames the bar never opens, so the owned items cannot be used: the player is told.
+  if (!whole || frames.empty())
+    TellOnce("The inventory layout file \"%s\" is missing or damaged%s.", path,
+             frames.empty() ? ": the inventory bar cannot open" : "");
   if (!backdrop) CreateBackdrop();
 }
 
-void Inventory::ReadLayoutRecords(std::FILE* file) {
+bool Inventory::ReadLayoutRecords(std::FILE* file) {
   std::uint32_t tag = 0;
-  while (ReadU32(file, &tag) && tag != kChunkDone) {
+  while (ReadU32(file, &tag)) {
+    if (tag == kChunkDone) return true;
     if (tag == kTagLight) {
       barLight.Load(file);
     } else if (tag == kChunkSceneName) {
@@ -78,6 +85,7 @@ void Inventory::ReadLayoutRecords(std::FILE* file) {
     }
     // Any other tag: the next four bytes are read as a tag.
   }
+  return false;
 }
 
 void Inventory::CreateBackdrop() {
@@ -130,10 +138,6 @@ void Inventory::Release(InventorySlot* slot) {
   }
   if (slot->model) slot->model->SetSpinning(0);
   activeSlot = nullptr;
-}
-
-void Inventory::ForgetQueue(EventQueue* queue) {
-  if (takeQueue == queue) takeQueue = nullptr;
 }
 
 InventorySlot* Inventory::NewSlot(const char* name) {

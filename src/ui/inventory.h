@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "models/light_object.h"
+#include "platform/link.h"
 
 class Animation2D;
 class EventQueue;
@@ -84,8 +85,6 @@ class Inventory {
   // Makes the recipe's result from the two slots; 0 when they make none.
   int CombineItems(InventorySlot* target, InventorySlot* held);
 
-  // The queue is going away: a running take tells the main queue instead.
-  void ForgetQueue(EventQueue* queue);
   // The take animation runs (an item arrives in the screen centre).
   bool TakeRunning() const;
 
@@ -99,11 +98,12 @@ class Inventory {
   float takeTimer = 0;
   float heldHome[3] = {0, 0, 0};
   char layoutPath[256] = "";
-  EventQueue* takeQueue = nullptr;  // none: TheEventQueue
+  Link<EventQueue> takeQueue;  // none: TheEventQueue
   Object2D* backdrop = nullptr;     // owned
 
  private:
-  void ReadLayoutRecords(std::FILE* file);
+  // Whether the records ended with their 'DONE' tag rather than with the file.
+  bool ReadLayoutRecords(std::FILE* file);
   void CreateBackdrop();
   InventorySlot* NewSlot(const char* name);
   InventorySlot* FirstSlotNamed(const char* text);

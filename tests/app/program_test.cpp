@@ -1,4 +1,5 @@
-// The real program under the test display: it opens its window, shows black, and Alt+F4 ends it.
+// The real program under the test display: it opens its window, shows black and says why, and Alt+F4
+// ends it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/program_run.h"
 
@@ -30,21 +32,30 @@ class ProgramRun : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  void Start() {
-    pid_ = StartGame(folder_);
+  void Start(const std::vector<std::string>& env = {}, const fs::path& errors = {}) {
+    pid_ = StartGame(folder_, env, errors);
     ASSERT_GT(pid_, 0);
+  }
+  std::string Read(const fs::path& file) const {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   fs::path folder_;
   pid_t pid_ = -1;
 };
 
-TEST_F(ProgramRun, OpensABlackWindowAndAltF4EndsItCleanly) {
+// In a folder without data: no title can show, which the game says once; with DK4_LOG naming a
+// file, the log keeps the run's diagnostic lines.
+TEST_F(ProgramRun, OpensABlackWindowSaysWhyAndAltF4EndsItCleanly) {
   std::ofstream(folder_ / "debug.log") << "stale log of an earlier run\n";
-  Start();
+  Start({"DK4_LOG=" + (folder_ / "game.log").string(), "DK4_AUDIO=none"}, folder_ / "errors.log");
   const std::string window = WaitForWindow(pid_);
   ASSERT_FALSE(window.empty()) << "the game's window did not appear";
-  std::this_thread::sleep_for(1s);  // let it render a few frames
+  // It renders a few frames, and says why it shows nothing once the start events have run.
+  const std::string why = "The location \"menus\" cannot be shown: no location file names a scene of it.\n";
+  for (int wait = 0; wait < 300 && Read(folder_ / "errors.log") != why; ++wait) std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(1s);
   ASSERT_EQ(WaitForExit(pid_, 0s), -1) << "the game ended on its own";
   EXPECT_FALSE(fs::exists(folder_ / "debug.log")) << "the stale log is deleted at start-up";
 
@@ -64,6 +75,11 @@ TEST_F(ProgramRun, OpensABlackWindowAndAltF4EndsItCleanly) {
     status = WaitForExit(pid_, 1s);
   }
   EXPECT_EQ(status, 0) << "the game did not end cleanly after Alt+F4";
+
+  EXPECT_EQ(Read(folder_ / "errors.log"), why) << "said once";
+  const std::string log = Read(folder_ / "game.log");
+  for (const std::string& line : std::vector<std::string>{"AppStartUp ()\n", why, "Clean Exit\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "not in the log:\n" << log;
 }
 
 // Without a display the window cannot open: the run ends with a failing status and says why.
@@ -72,8 +88,7 @@ TEST_F(ProgramRun, WithoutADisplayTheRunFailsAndSaysWhy) {
   ASSERT_GT(pid_, 0);
   EXPECT_EQ(WaitForExit(pid_, 30s), 1);
   pid_ = -1;
-  std::ifstream in(folder_ / "errors.log");
-  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string said = Read(folder_ / "errors.log");
   EXPECT_NE(said.find("Unable to open window.\n"), std::string::npos) << said;
 }
 

@@ -118,7 +118,8 @@ TEST_F(SingleCopy, ACrashedCopyLeavesNoLockBehind) {
   ASSERT_GT(second_, 0);
   EXPECT_NE(WaitForWindow(second_, 30s), "") << "the next copy did not start";
   EXPECT_EQ(XWindowWithTitle(caption_), "") << "the next copy showed an error box";
-  EXPECT_EQ(ErrorOutput("second"), "");
+  // (It may say that its folder holds no title to show.)
+  EXPECT_EQ(ErrorOutput("second").find("Already running"), std::string::npos) << ErrorOutput("second");
 }
 
 }  // namespace

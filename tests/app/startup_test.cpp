@@ -1,15 +1,18 @@
-// Start-up creates the global objects and queues the first events; shutdown deletes them all,
-// also in the middle of a location load.
+// Start-up creates the global objects, queues the first events and removes what saves cut short
+// by a kill left; shutdown deletes the objects all, also in the middle of a location load.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "app/settings.h"
 #include "app/startup.h"
 #include "characters/path_planner.h"
+#include "host/win32/files_testing.h"
 #include "menus/pause_menu.h"
 #include "platform/resource_cache.h"
 #include "platform/sound_system.h"
@@ -125,4 +128,30 @@ TEST(StartUp, ShutdownInTheMiddleOfALocationLoadDeletesEverythingOnce) {
   AppShutdown(nullptr);
   ExpectNoGlobals();
   EXPECT_EQ(TheLocationLoadInProgress, 0);
+}
+
+TEST(StartUp, RemovesTheTemporaryFilesOfSavesThatAKillCutShortAndKeepsTheGames) {
+  ScopedUserFolders folders;
+  TempDataDir dir;
+  ::setenv("DK4_AUDIO", "none", 1);
+  fs::create_directories(dir.path() / "saved");
+  Scene scene;
+  std::strcpy(scene.name, "hall");
+  TheCurrentScene = &scene;
+  {
+    GameState state;
+    for (const char* slot : {"quick", "last", "slot1", "slot2"}) ASSERT_EQ(state.SaveGame(slot, ""), 1);
+    // Each saved again and a first save into slot 3, all stopped before their renames.
+    filestest::SetFileChangeHook([](const char*, const char*) { return false; });
+    for (const char* slot : {"quick", "last", "slot1", "slot2", "slot3"}) EXPECT_EQ(state.SaveGame(slot, ""), 0);
+    filestest::SetFileChangeHook({});
+  }
+  TheCurrentScene = nullptr;
+  ASSERT_TRUE(fs::exists(dir.path() / "saved" / "slot3.dk4.tmp"));
+
+  ASSERT_EQ(AppStartUp(nullptr, ""), 1);
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "saved")) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"last.dk4", "quick.dk4", "slot1.dk4", "slot2.dk4"}));
+  AppShutdown(nullptr);
 }

@@ -3,10 +3,12 @@
 // characters across saved games, restores and the pause menu.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,18 @@ class CharacterInput : public ::testing::Test {
     NpcCharacter* npc = stage.AddNpc("friend", x, y);
     npc->followsPlayer = 1;
     return npc;
+  }
+  // The scene, named "Hall", is the loaded scene of the location "village", with a saved folder.
+  void InTheHallOfTheVillage() {
+    std::filesystem::create_directories(stage.data.path() / "saved");
+    CopyText(stage.scene.name, "Hall");
+    CopyText(TheLocationName, "village");
+    TheLoadedScenes.push_back(&stage.scene);
+  }
+  bool ReadQuickSave(SaveGameFile& file) const {
+    std::ifstream in(stage.data.path() / "saved" / "quick.dk4", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return ParseSaveGameFile(bytes.data(), bytes.size(), file);
   }
   Sign* AddSign(const char* events) {
     auto* sign = new Sign({10, 10, 60, 60}, events);
@@ -121,10 +135,7 @@ TEST_F(CharacterInput, AnObjectsEventsStopThePlayerAndHisFollowerAndASecondClick
 }
 
 TEST_F(CharacterInput, ASavedGameBringsThePlayerAndHisFollowerBackStandingWhereTheyWere) {
-  std::filesystem::create_directories(stage.data.path() / "saved");
-  CopyText(stage.scene.name, "Hall");
-  CopyText(TheLocationName, "village");
-  TheLoadedScenes.push_back(&stage.scene);
+  InTheHallOfTheVillage();
   NpcCharacter* npc = Follower(26, 40);
   ASSERT_EQ(hero->WalkTo(36, 34, 1, nullptr), 1);
   stage.Run(1);
@@ -137,10 +148,8 @@ TEST_F(CharacterInput, ASavedGameBringsThePlayerAndHisFollowerBackStandingWhereT
   std::memcpy(npcTurn, npc->rotation, sizeof npcTurn);
   ASSERT_EQ(stage.state.SaveGame("quick", ""), 1);
 
-  std::ifstream in(stage.data.path() / "saved" / "quick.dk4", std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   SaveGameFile file;
-  ASSERT_TRUE(ParseSaveGameFile(bytes.data(), bytes.size(), file));
+  ASSERT_TRUE(ReadQuickSave(file));
   ASSERT_TRUE(file.hasPlayer && file.hasFollower);
   EXPECT_EQ(std::memcmp(file.playerPosition, heroAt, sizeof heroAt), 0);
   EXPECT_EQ(std::memcmp(file.followerRotation, npcTurn, sizeof npcTurn), 0);
@@ -161,6 +170,69 @@ TEST_F(CharacterInput, ASavedGameBringsThePlayerAndHisFollowerBackStandingWhereT
   stage.Run(0.5f);
   EXPECT_EQ(std::memcmp(hero->position, heroAt, sizeof heroAt), 0) << "no walk-in after a restore";
   TheLoadedScenes.clear();
+}
+
+// A saved place that is no number or lies far beyond any walk grid would leave the character
+// unseen where he can never walk: it is passed over, and he stays where the scene has him.
+TEST_F(CharacterInput, ASavedPlaceThatNoSceneCanHoldLeavesTheCharactersWhereTheSceneHasThem) {
+  InTheHallOfTheVillage();
+  NpcCharacter* npc = Follower(26, 40);
+  ASSERT_EQ(stage.state.SaveGame("quick", ""), 1);
+  SaveGameFile saved;
+  ASSERT_TRUE(ReadQuickSave(saved));
+  ASSERT_EQ(saved.positions.size(), 0u);
+  PositionRecord& stored = saved.positions.emplace_back();
+  CopyText(stored.sceneName, "Hall");
+  CopyText(stored.objectName, "friend");
+
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float place, turn;
+  } cases[] = {{"no number", nan, 0}, {"far beyond", 1e30f, 0}, {"a turn of no end", 0, inf}};
+  // A restore sends the other characters home, the follower too unless his pose is restored.
+  float heroAt[3], npcAt[3];
+  std::memcpy(heroAt, hero->position, sizeof heroAt);
+  std::memcpy(npcAt, npc->homePosition, sizeof npcAt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveGameFile damaged = saved;
+    PositionRecord& record = damaged.positions.front();
+    damaged.playerPosition[0] = damaged.followerPosition[2] = record.position[0] = c.place;
+    damaged.playerRotation[1] = damaged.followerRotation[1] = record.rotation[1] = c.turn;
+    const std::vector<std::uint8_t> out = SerializeSaveGameFile(damaged);
+    std::ofstream(stage.data.path() / "saved" / "quick.dk4", std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    ASSERT_EQ(stage.state.LoadGame("quick"), 1);
+    EXPECT_EQ(stage.state.positions.size(), 0u) << "the follower's stored place is passed over too";
+    stage.state.ApplyLoadedGame();
+    EXPECT_EQ(std::memcmp(hero->position, heroAt, sizeof heroAt), 0);
+    EXPECT_EQ(std::memcmp(npc->position, npcAt, sizeof npcAt), 0);
+    EXPECT_EQ(stage.ui->IsCharacterOffWalkArea(), 0) << "the player can walk";
+  }
+  TheLoadedScenes.clear();
+}
+
+// The keys wait while a character walks onto the walk area from off it (in through the way the
+// scene was entered); one who stands off it for good holds no menu back.
+TEST_F(CharacterInput, TheMenusOpenWhileACharacterStandsOffTheWalkArea) {
+  TheCurrentChapter = 1;
+  stage.Block(32, 40, 32, 40);
+  struct Case {
+    std::uint32_t key;
+    bool walking;
+    bool opens;
+  } cases[] = {{kKeyEscape, false, true}, {'S', false, true}, {'L', false, true}, {'P', false, true},
+               {kKeyEscape, true, false}, {'L', true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + (c.walking ? " walking" : " standing"));
+    hero->state = c.walking ? kWalking : kWalkIdle;
+    hero->remainingDistance = 1000;
+    PauseMenu menu;
+    stage.ui->OnKeyDown(c.key, 0);
+    EXPECT_EQ(menu.active, c.opens ? 1 : 0);
+  }
+  TheCurrentChapter = 0;
 }
 
 TEST_F(CharacterInput, RestoringPutsOtherCharactersHomeAndEndsEveryonesModes) {

@@ -58,6 +58,24 @@ TEST(FollowingRange, AFollowerSetsOffOnlyWhenFarFromThePlayerAndFartherFromHisGo
   }
 }
 
+// Entering a scene puts the follower beside the player: the marks of each would cover the other's
+// cell, where his path starts, and no walk of either could start.
+TEST_F(Following, ThePlayerAndHisFollowerWalkFromBesideEachOther) {
+  struct Case {
+    const char* what;
+    int dx, dy;
+  };
+  for (const Case& c : {Case{"beside", 1, 0}, Case{"diagonal", -1, 1}, Case{"in front", 0, -1}}) {
+    NpcCharacter* npc = Follower(10 + c.dx, 32 + c.dy);
+    EXPECT_EQ(hero->WalkTo(30, 20, 0, nullptr), 1) << c.what << ": a click on the floor";
+    hero->Stop();
+    npc->followsPlayer = 0;
+    EXPECT_EQ(npc->WalkTo(30, 40, 1, nullptr), 1) << c.what;
+    npc->Stop();
+    npc->visible = 0;
+  }
+}
+
 TEST_F(Following, TheFollowersLastSegmentEndsShortOfTheLeadersGoal) {
   NpcCharacter* npc = Follower(4, 32);
   ASSERT_EQ(hero->WalkTo(30, 32, 1, nullptr), 1);
@@ -67,6 +85,32 @@ TEST_F(Following, TheFollowersLastSegmentEndsShortOfTheLeadersGoal) {
   stage.CellCentre(30, 32, goal);
   EXPECT_NEAR(GroundDistance(hero->position, goal), 0, 0.2f);
   EXPECT_NEAR(GroundDistance(npc->position, goal), 125, 1.0f);
+}
+
+// The player stands in the way two cells short of the goal: the path round him ends in a segment
+// too short to stop 125 short on. A follower (the player walking to that goal) and a walk to an
+// object there stop where the path first comes within 125 of the goal, not on a cell beside it.
+TEST(StoppingShort, AWalkThatComesNearItsGoalBeforeTheLastSegmentStopsThere) {
+  for (const bool toObject : {false, true}) {
+    WalkStage stage;
+    stage.WriteFigure("hero");
+    stage.WriteFigure("friend");
+    PlayerCharacter* hero = stage.AddPlayer("hero", 10, 32, 90);
+    NpcCharacter* npc = stage.AddNpc("friend", 4, 32, 90);
+    if (toObject) {
+      stage.WriteFigure("post");
+      stage.AddNpc("post", 12, 32, 90);
+      ASSERT_EQ(npc->WalkToObject("post"), 1);
+    } else {
+      npc->followsPlayer = 1;
+      ASSERT_EQ(hero->WalkTo(12, 32, 1, nullptr), 1);
+    }
+    stage.RunUntil([&] { return !Moving(*hero) && !Moving(*npc); }, 30);
+    float goal[3];
+    stage.CellCentre(12, 32, goal);
+    EXPECT_GE(GroundDistance(npc->position, goal), 124) << (toObject ? "to the object" : "following");
+    EXPECT_LE(GroundDistance(npc->position, goal), 136) << (toObject ? "to the object" : "following");
+  }
 }
 
 TEST_F(Following, FollowersKeepUpRunStopForClickWalksAndPlanAgainForNewGoals) {

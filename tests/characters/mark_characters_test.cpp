@@ -65,6 +65,23 @@ TEST_F(MarkCharacters, BlocksRoundVisibleCharactersButTheExceptedOnes) {
   EXPECT_EQ(BlockedCells(), want);
 }
 
+// The walker's own cells stay as the grid has them, however near the others stand: the cell it
+// stands in (where its path starts) and the cell of its sort depth (where the marks count it).
+TEST_F(MarkCharacters, TheWalkersOwnCellsAreNeverMarkedForItsRequest) {
+  SceneObject* walker = Add(kTagPlayer, 50, 0, -50);  // stands in (33, 32), counted at (33, 33)
+  Add(kTagNpc, 0, 0);                                 // the follower beside him: (32, 32)
+  Add(kTagNpc, 100, -100);                            // (34, 34)
+  scene.MarkCharactersOnGrid(walker, nullptr);
+  std::set<std::pair<int, int>> want = Block(32, 32);
+  want.merge(Block(34, 34));
+  want.erase({33, 32});
+  want.erase({33, 33});
+  EXPECT_EQ(BlockedCells(), want);
+  // Marked for somebody else's request they count as any other.
+  scene.MarkCharactersOnGrid(nullptr, nullptr);
+  EXPECT_EQ(planner.grid.At(33, 32), kCellBlocked);
+}
+
 TEST_F(MarkCharacters, WithoutExceptionsEveryVisibleCharacterCounts) {
   Add(kTagPlayer, 0, 0);
   Add(kTagNpc, 500, 500);  // cell (42, 22)

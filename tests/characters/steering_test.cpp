@@ -76,6 +76,19 @@ class Steering : public ::testing::Test {
     const float point[3] = {hero->position[0] + dx, 0, hero->position[2] + dz};
     MouseOver(point);
   }
+  // A hot spot round the hero's screen point with one rule.
+  Hotspot* AddTrigger(const char* name, const char* condition, const char* events) {
+    float sx, sy;
+    hero->ScreenPoint(&sx, &sy);
+    auto* trigger = Add<Hotspot>(name);
+    trigger->screenRect = {static_cast<LONG>(sx) - 20, static_cast<LONG>(599 - sy) - 20, static_cast<LONG>(sx) + 20,
+                           static_cast<LONG>(599 - sy) + 20};
+    auto rule = std::make_unique<ObjectEventRule>();
+    CopyText(rule->condition, condition);
+    CopyText(rule->events, events);
+    trigger->eventRules.push_back(std::move(rule));
+    return trigger;
+  }
   std::pair<int, int> Cell() { return stage.CellOf(*hero); }
   bool OnBlockedCell() {
     const auto [x, z] = Cell();
@@ -225,15 +238,7 @@ TEST_F(Steering, ItemsNearbyAreTakenOneAStepWithTheirEventsAndTheSparkle) {
 
 TEST_F(Steering, AHotspotRunIntoChoosesItsInrectEventsAndClearsTheQueue) {
   MouseAhead(0, 0);
-  float sx, sy;
-  hero->ScreenPoint(&sx, &sy);
-  auto* trigger = Add<Hotspot>("exit");
-  trigger->screenRect = {static_cast<LONG>(sx) - 20, static_cast<LONG>(599 - sy) - 20, static_cast<LONG>(sx) + 20,
-                         static_cast<LONG>(599 - sy) + 20};
-  auto rule = std::make_unique<ObjectEventRule>();
-  CopyText(rule->condition, "inrect");
-  CopyText(rule->events, "maze leave, tag out 1");
-  trigger->eventRules.push_back(std::move(rule));
+  Hotspot* trigger = AddTrigger("exit", "inrect", "maze leave, tag out 1");
   auto* elsewhere = Add<Hotspot>("far");
   elsewhere->screenRect = {0, 0, 10, 10};
   CopyText(elsewhere->defaultEvents, "tag far 1");
@@ -250,6 +255,28 @@ TEST_F(Steering, AHotspotRunIntoChoosesItsInrectEventsAndClearsTheQueue) {
   EXPECT_EQ(stage.queue.owner, trigger);
   EXPECT_EQ(hero->inTriggerRect, 0u);
   EXPECT_EQ(EvalCondition("inrect"), 0);
+}
+
+// A quick load where a hot spot's rule holds on the loaded state: its events would clear the
+// "fade" and "load" that apply the game, and the frozen store would keep the rule holding.
+TEST_F(Steering, NothingRunIntoTakesTheQueueWhileALoadedGameWaits) {
+  MouseAhead(0, 0);
+  AddTrigger("sea chest", "inrect, !tag opened", "tag opened 1");
+  auto* item = Add<ItemObject>("patty1");
+  std::memcpy(item->position, hero->position, sizeof hero->position);
+  CopyText(item->defaultEvents, "tag patty1 1");
+
+  stage.state.loadPending = 1;
+  stage.queue.AddEvent("fade", "out");
+  stage.queue.AddEvent("load");
+  Step();
+  EXPECT_EQ(Pending(), (Events{"fade|out", "load"}));
+  EXPECT_TRUE(item->visible);
+
+  stage.state.loadPending = 0;
+  Step();
+  EXPECT_FALSE(item->visible);
+  EXPECT_EQ(Pending(), (Events{"tag|opened|1"}));
 }
 
 TEST_F(Steering, TheRobotCatchesOnlyWhenThePlayerMayActOrASaveMessageShows) {

@@ -200,6 +200,37 @@ TEST_F(Walking, AWalkToAnObjectEndsShortOfItsCellWithTheWalkNotice) {
   EXPECT_EQ(hero->WalkToObject("nothing"), 0);
 }
 
+// A walk to an object, or a chase of a player, off the grid on an axis (cell 65535 there) has no
+// goal: it is refused, not taken for the walker's own cell on that axis.
+TEST_F(Walking, AnObjectOrAPlayerOffTheGridIsNoGoal) {
+  stage.WriteFigure("guard");
+  PlayerCharacter* hero = stage.AddPlayer("hero", 10, 32, 90);
+  NpcCharacter* chest = stage.AddNpc("chest", 30, 20);
+  NpcCharacter* guard = stage.AddNpc("guard", 40, 50);
+  struct Case {
+    const char* what;
+    float dx, dz;
+  };
+  for (const Case& c : {Case{"x", 5000, 0}, Case{"z", 0, -5000}, Case{"both", -5000, 5000}}) {
+    chest->position[0] += c.dx;
+    chest->position[2] += c.dz;
+    EXPECT_EQ(hero->WalkToObject("chest"), 0) << c.what;
+    EXPECT_EQ(hero->state, kWalkIdle) << c.what;
+    chest->position[0] -= c.dx;
+    chest->position[2] -= c.dz;
+
+    hero->position[0] += c.dx;
+    hero->position[2] += c.dz;
+    guard->chasesPlayer = 1;
+    stage.Run(0.6f);
+    EXPECT_EQ(guard->state, kWalkIdle) << c.what;
+    guard->chasesPlayer = 0;
+    hero->position[0] -= c.dx;
+    hero->position[2] -= c.dz;
+  }
+  EXPECT_EQ(hero->WalkToObject("chest"), 1);
+}
+
 TEST_F(Walking, APathEndsAtTheFirstFollowingSegmentShorterThanTen) {
   PlayerCharacter* hero = stage.AddPlayer("hero", 32, 32, 90);
   const float* at = hero->position;

@@ -9,6 +9,7 @@
 #include "script/condition.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
+#include "support/scene_files.h"
 #include "ui/interface.h"
 
 namespace {
@@ -153,6 +154,35 @@ TEST_F(ConversationTest, StartAndEndScriptsRunOnTheDialoguesQueuesAndMainloopOnT
   EXPECT_EQ(TheGameState->GetTag("mainend"), 1);
 }
 
+// A conversation of the chapter goes on across a location change, whose scenes take the speaker
+// with them: its queues no longer act on him.
+TEST_F(ConversationTest, ItsQueuesForgetASpeakerThatALocationChangeDeleted) {
+  Dialogue* d = Load("harbour", "harbour", {
+      {"a", "a", "a", "gorvin", "Wait for me", "0", "0", "wait 5, anim wave", "wait 1, anim bow"},
+      {"a", "a", "b", "dk", "Coming", "0", "0", "0", "0"},
+  });
+  auto* speaker = new SceneObject;
+  AddToScene(*scene_, speaker, "chars\\gorvin_model.gr2");
+  TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
+  scene_ = nullptr;
+  WriteFileBytes("scenes/quay.scn", "");
+  WriteLocationFile("scenes/quay.loc", {{1, "scenes\\quay.scn"}});
+  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
+  for (int i = 0; i < 21; ++i) Frame(*d, 0.1f);
+  ASSERT_EQ(d->pendingAction, kPendingPlayLine);  // the end script waits
+  EXPECT_EQ(d->startQueue.actor, speaker);
+  EXPECT_EQ(d->endQueue.actor, speaker);
+
+  TheEventQueue->AddEvent("location", "quay");
+  TheEventQueue->Update(0.1f);
+  ASSERT_EQ(TheLoadedScenes.size(), 1u);
+  EXPECT_EQ(d->startQueue.actor, nullptr);
+  EXPECT_EQ(d->endQueue.actor, nullptr);
+  Play(*d);  // the bow has no one to play it, and the conversation goes on to its end
+  EXPECT_FALSE(d->IsBusy());
+  DeleteAllScenes();
+}
+
 TEST_F(ConversationTest, MissingTopicOrLineEndsAtOnce) {
   Dialogue* d = Load("gaps", "gaps", {{"a", "a", "a", "dk", "A lonely line here"}, {"a", "b", "a", "dk", "Another"}});
   ASSERT_EQ(d->StartAt(0, 7, kNoId), 1);
@@ -214,26 +244,44 @@ TEST_F(ConversationTest, SkipClickEndsTheSpokenLineAndPlainClicksDoNothing) {
 
 namespace {
 
-TEST_F(ConversationTest, AScriptThatUnloadsItsOwnDialogueLetsTheUpdateFinishFirst) {
-  Dialogue* d = LoadSceneDialogue(
-      "inn", {{"a", "a", "a", "dk", "Off to the next chapter", "0", "0", "0", "location chapter2town"}});
-  TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
-  scene_ = nullptr;
-  ASSERT_EQ(d->StartAt(0, 0, 0), 1);
-  d->OnClick(0, 0, 1);
-  d->Update(0.1f);  // the end script drops the scene, and with it this dialogue
-  EXPECT_TRUE(TheLoadedScenes.empty());
-  EXPECT_EQ(TheCurrentScene, nullptr);
-
+// A line's script without "mainloop" runs on a queue that goes with its scene (or, for a hosted
+// dialogue, with its chapter) once the location drops it: the main queue loads the location.
+TEST_F(ConversationTest, ALocationFromALinesScriptIsLoadedByTheMainQueue) {
   new Interface;
-  WriteDialogueFile("gamegendk", {{"a", "a", "a", "dk", "A line that changes chapter", "0", "0", "0", "location chapter3hall"}});
-  Dialogue* hosted = TheInterface->GetOrLoadDialogue("gamegendk");
-  ASSERT_NE(hosted, nullptr);
-  ASSERT_EQ(hosted->StartAt(0, 0, 0), 1);
-  hosted->OnClick(0, 0, 1);
-  TheInterface->UpdateDialogues(0.1f);
-  EXPECT_TRUE(TheInterface->hostedDialogues.empty());
-  TheInterface->UpdateDialogues(0.1f);
+  WriteFileBytes("scenes/quay.scn", "");
+  WriteFileBytes("scenes/pier.scn", "");
+  WriteLocationFile("scenes/chapter3harbour.loc", {{0, "scenes\\quay.scn"}, {1, "scenes\\pier.scn"}});
+  struct Case {
+    const char* what;
+    DialogueRow line;
+    bool hosted;
+  };
+  const char* go = "location chapter3harbour";
+  for (const Case& c : {Case{"end script", {"a", "a", "a", "dk", "Off", "0", "0", "0", go}, false},
+                        Case{"start script", {"a", "a", "a", "dk", "Off", "0", "0", go, "0"}, false},
+                        Case{"hosted, another chapter", {"a", "a", "a", "dk", "Off", "0", "0", "0", go}, true}}) {
+    SetLocationShown(0);
+    TheCurrentChapter = 2;
+    Dialogue* d = LoadSceneDialogue("inn", {c.line});
+    TheLoadedScenes.push_back(scene_);  // the location's scenes own it now
+    scene_ = nullptr;
+    if (c.hosted) {
+      WriteDialogueFile("gamegendk", {c.line});
+      d = TheInterface->GetOrLoadDialogue("gamegendk");
+      ASSERT_NE(d, nullptr);
+    }
+    ASSERT_EQ(d->StartAt(0, 0, 0), 1) << c.what;
+    for (int frame = 0; frame < 100; ++frame) {
+      TheEventQueue->Update(0.05f);
+      TheInterface->UpdateDialogues(0.05f);
+    }
+    EXPECT_EQ(TheLoadedScenes.size(), 2u) << c.what;
+    EXPECT_EQ(TheCurrentScene, TheLoadedScenes.empty() ? nullptr : TheLoadedScenes.back()) << c.what;
+    EXPECT_EQ(TheLocationLoadInProgress, 0) << c.what;
+    TheEventQueue->ClearEvents();
+    TheInterface->ClearDialogues();
+    DeleteAllScenes();
+  }
   delete TheInterface;
 }
 

@@ -1,7 +1,8 @@
 // The crystal memory game played to its end by the real program, from the sea cave: the crystals
-// glow in an order the test reads off the screen, a wrong tunnel leads back to the first chamber
-// where the same order glows again, and the three right tunnels lead through the second chamber
-// to the last one, where the jar of polish waits.
+// glow in an order the test reads off the screen, and again when they are clicked; the way back,
+// above the captions, leads out and a new order glows on coming in; a wrong tunnel leads back to
+// the first chamber where the same order glows again, and the three right tunnels lead through the
+// second chamber to the last one, where the jar of polish waits on its pedestal.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -24,10 +25,22 @@ TEST_F(CaveGame, TheCrystalsOrderLeadsThroughTheChambersToTheJar) {
 
   // The passage leads into the first chamber, where three of the five crystals glow in turn.
   ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 30s, 5s)) << "the passage led nowhere";
-  const std::vector<int> order = WatchGlows(3);
+  std::vector<int> order = WatchGlows(3);
   ASSERT_EQ(order.size(), 3u) << "three crystals did not glow";
   EXPECT_TRUE(order[0] != order[1] && order[1] != order[2] && order[0] != order[2]) << "a crystal glowed twice";
   KeepScreenshot("cave");
+
+  // A click on the crystals shows their order again.
+  std::this_thread::sleep_for(1s);  // the last glow fades
+  Click(400, 240);
+  EXPECT_EQ(WatchGlows(3), order) << "the crystals did not glow their order again when clicked";
+
+  // The way back, above the captions' line, leads out to the sea cave; coming in again, the
+  // crystals glow a new order.
+  ASSERT_TRUE(ActUntil([&] { Click(400, 520); }, InCave, 30s, 5s)) << "the way back did not lead to the cave";
+  ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 30s, 5s)) << "the passage led nowhere";
+  order = WatchGlows(3);
+  ASSERT_EQ(order.size(), 3u) << "three crystals did not glow on the second visit";
 
   // A wrong tunnel winds back into the first chamber: Dekkel says so, and the same order glows
   // again.
@@ -39,7 +52,7 @@ TEST_F(CaveGame, TheCrystalsOrderLeadsThroughTheChambersToTheJar) {
 
   // The right tunnels: the second chamber with one mark, then two, then the last chamber.
   ASSERT_NO_FATAL_FAILURE(TakeTheGlowingTunnels(order));
-  EXPECT_GT(Count(shot_, 500, 400, 545, 455, [](unsigned p) { return Blue(p) > Red(p) + 30 && Blue(p) > 80; }), 150)
+  EXPECT_GT(Count(shot_, 515, 366, 557, 412, [](unsigned p) { return Blue(p) > Red(p) + 30 && Blue(p) > 80; }), 150)
       << "no jar on the pedestal";
 
   // Solved, the first chamber's tunnels all lead to the last chamber.

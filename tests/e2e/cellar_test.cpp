@@ -1,7 +1,8 @@
 // The cellar maze played to its end by the real program: down through the hut's trapdoor into the
 // dark, where only the lantern's circle around Dekkel shows the way; he runs after the mouse along
 // the corridors to Gorvin's sea chest, and back to the ladder, which leads up into the hut. A quick
-// save and load on the way bring the maze back as it was.
+// load by the open chest brings the maze back as it was saved on the way; a return to the title
+// from the chest, and Continue there, bring it back with Dekkel running after the mouse again.
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -56,6 +57,13 @@ class CellarMaze : public DemoRun {
   // Spoken lines skipped where the mouse is, so that Dekkel, who runs after it, stays put.
   bool SkipLinesHere() { return ActUntil([&] { SkipLineHere(); }, NoCaption, 60s, 2s); }
 
+  // Dekkel by the chest: it opens on the chart, and the narrator says what it shows.
+  bool OpenTheChest() {
+    return WaitFor(
+        [](const Screenshot& s) { return Caption(s, kNarrator) && CountNear(s, 710, 515, 740, 535, kChart) > 100; },
+        20s);
+  }
+
   // The mouse on a point, and Dekkel standing there: he stops short of the mouse by half a cell.
   bool RunTo(Point target) {
     MoveTo(target.x, target.y);
@@ -106,19 +114,38 @@ TEST_F(CellarMaze, DekkelRunsAfterTheMouseThroughTheDarkToTheChestAndUpTheLadder
       EXPECT_NE(ReadLog(folder_ / "saved" / "quick.dk4").find("mazestatus"), std::string::npos)
           << "the quick save does not hold the maze in progress";
     }
-    if (cell.x == 11 && cell.y == 7) {
-      ASSERT_TRUE(ActUntil([&] { Key("F3"); }, [](const Screenshot& s) { return DarkBut(s, Middle({7, 7})); }, 30s, 10s))
-          << "the quick load did not put Dekkel back where he was saved";
-      ASSERT_TRUE(RunTo(Middle(cell))) << "after the quick load Dekkel no longer runs after the mouse";
-    }
   }
   EXPECT_TRUE(DarkBut(shot_, Middle(kWay[std::size(kWay) - 1]))) << "the light did not follow Dekkel";
 
   // The chest opens on the chart, and the narrator says what it shows.
-  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Caption(s, kNarrator); }, 20s)) << "nothing found in the chest";
-  EXPECT_GT(CountNear(shot_, 710, 515, 740, 535, kChart), 100) << "the chest did not open";
+  ASSERT_TRUE(OpenTheChest()) << "nothing found in the chest";
   KeepScreenshot("cellar");
   ASSERT_TRUE(SkipLinesHere()) << "the chest's lines did not end";
+
+  // By the open chest, where the quick save had it shut, the quick load puts Dekkel back where he
+  // was saved, in the dark, still running after the mouse, and the chest opens again.
+  ASSERT_TRUE(ActUntil([&] { Key("F3"); }, [](const Screenshot& s) { return DarkBut(s, Middle({7, 7})); }, 30s, 10s))
+      << "the quick load did not put Dekkel back where he was saved";
+  for (size_t i = 9; i < std::size(kWay); ++i)
+    ASSERT_TRUE(RunTo(Middle(kWay[i]))) << "after the quick load Dekkel did not run to cell " << kWay[i].x << ", " << kWay[i].y;
+  ASSERT_TRUE(OpenTheChest()) << "after the quick load the chest did not open again";
+  ASSERT_TRUE(SkipLinesHere()) << "the chest's lines did not end";
+
+  // Quit to the title from the chest, once: the title comes and stays; Continue brings back the
+  // maze with Dekkel by the chest in his circle of light, running after the mouse.
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, [](const Screenshot& s) { return Near(s, 222, 300, kPanelFrame); }))
+      << "Escape did not open the pause menu";
+  std::this_thread::sleep_for(1s);  // the list slides in
+  Click(400, 404);                  // "Quit to the title"
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Near(s, 184, 300, kPanelFrame); }, 10s)) << "no question asked";
+  Key("Return");
+  ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the first yes did not lead to the title";
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(Shoot());
+  EXPECT_TRUE(TitleShown(shot_)) << "the title did not stay";
+  ASSERT_TRUE(ActUntil([&] { ClickSign(kContinue); }, InCellar, 60s, 20s)) << "Continue did not return to the cellar";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkBut(s, Middle(kWay[std::size(kWay) - 1])); }, 20s))
+      << "Continue did not bring Dekkel back by the chest in his circle of light";
 
   // Back the same way to the ladder, which leads up into the hut.
   for (size_t i = std::size(kWay) - 1; i-- > 0;)

@@ -247,3 +247,19 @@ void DemoRun::PrintSlowestScene() {
   std::printf("frame times: %zu frames in %zu scenes; slowest scene \"%s\": median %.1f ms, worst %.1f ms\n", total,
               frames.size(), slowest.c_str(), median * 1000, worst * 1000);
 }
+
+std::string DemoRun::LoadingScreenAfter(const std::string& from) {
+  std::ifstream log(folder_ / "frames.log");
+  std::string line, loading;
+  bool after = false;
+  while (std::getline(log, line)) {
+    const std::string scene = line.substr(0, line.find('\t'));
+    if (scene == from) {
+      after = true;
+      loading.clear();
+    } else if (after && loading.empty() && scene.rfind("loading", 0) == 0) {
+      loading = scene;
+    }
+  }
+  return loading;
+}

@@ -21,6 +21,7 @@ using Picture = std::function<bool(const Screenshot&)>;
 constexpr unsigned kTitleSky = 0x081a33;  // top of the title's sky
 constexpr unsigned kSign = 0xe9c77b;      // face of a sign
 constexpr unsigned kSignLit = 0xfff0b8;   // face of a sign under the mouse
+constexpr unsigned kPanelFrame = 0xc9a55a;  // the brass frame of the pause list's panel and of a prompt
 // Caption colours of the speakers, and of the hover captions and messages.
 constexpr unsigned kNarrator = 0xffffff, kGorvin = 0xff8caa, kDekkel = 0xffff00, kOrlisa = 0x96ff64,
                    kMessage = 0x78b4ff;
@@ -126,6 +127,9 @@ class DemoRun : public ::testing::Test {
   // Prints the frame times the game logged over the run: the scene whose median frame is the
   // slowest, with that median and its worst frame.
   void PrintSlowestScene();
+  // The name of the first loading screen the game logged frames of after its last frame of the
+  // scene `from`, or "" when none; read once the game has ended.
+  std::string LoadingScreenAfter(const std::string& from);
 
   std::optional<PrivateDisplay> display_;
   std::filesystem::path folder_;

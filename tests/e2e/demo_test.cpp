@@ -15,9 +15,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "e2e/demo_run.h"
 #include "support/x_windows.h"
@@ -32,7 +36,6 @@ constexpr unsigned kKnob = 0xf5c26b;         // a slider's knob on the options p
 constexpr unsigned kEmptySlot = 0x1b2636;    // the picture of an empty slot on the save and load pages
 constexpr unsigned kCreditsSky = 0x2a0b3a;   // top of the credits picture
 constexpr unsigned kBeachSky = 0x7ec8f2;     // top of the beach's sky
-constexpr unsigned kPanelFrame = 0xc9a55a;   // the brass frame of the pause list's panel
 constexpr unsigned kSignpost = 0xd9b06a;     // the beach's signpost to the lighthouse
 constexpr unsigned kTvCase = 0x2b2b2b;       // the television in the hut
 constexpr unsigned kHutWall = 0x7a5436;      // top of the hut's wall
@@ -41,10 +44,53 @@ constexpr unsigned kGorvinShirt = 0xb8565c;  // Gorvin's model in the beach's li
 constexpr unsigned kOpenDoor = 0x53341c;     // the hut's door model swung open
 constexpr unsigned kOrlisaShirt = 0x52a04b;  // Orlisa's model in the beach's light
 constexpr unsigned kLampRoomRoof = 0x2c3440; // the roof of the lamp room
+constexpr unsigned kPromptBox = 0x101f36;    // the face of a prompt's box
+constexpr unsigned kHutWallLow = 0xa0714a;   // the hut's wall at the foot of the beach's picture
+constexpr unsigned kBoatRim = 0xe8d8b0;      // the rim of the boat on the sand
+constexpr unsigned kDoorway = 0x1a120c;      // the dark doorway behind the hut's door
+constexpr unsigned kBrush = 0x8a5a2c;        // the brush's handle in the sand
 
 // Dekkel's yellow shirt in the beach's light, and his raincoat at dusk.
 bool DekkelShirt(unsigned p) { return Red(p) > 0xb0 && Green(p) > 0x80 && Blue(p) < 0x50 && Red(p) > Green(p) + 0x20; }
 bool DekkelCoat(unsigned p) { return Red(p) > 0x90 && Green(p) > 0x70 && Blue(p) < 0x50 && Red(p) > Green(p) + 0x10; }
+bool OrlisaShirt(unsigned p) { return NearColour(p, kOrlisaShirt, 24); }
+// The polish on the brush that Dekkel holds up in the lamp room's bluish light.
+bool Polish(unsigned p) { return Blue(p) > 0x90 && Blue(p) > Red(p) + 0x50 && Green(p) > Red(p) + 0x30; }
+
+bool Exactly(unsigned p, unsigned colour, unsigned by) {
+  auto off = [](unsigned a, unsigned b) { return a > b ? a - b : b - a; };
+  return off(Red(p), Red(colour)) <= by && off(Green(p), Green(colour)) <= by && off(Blue(p), Blue(colour)) <= by;
+}
+
+// The columns where pixels of a kind show, in a band of the screen: the leftmost and the rightmost,
+// or none when fewer than a figure's worth show.
+std::optional<std::pair<int, int>> Columns(const Screenshot& s, int top, int bottom,
+                                           const std::function<bool(unsigned)>& is) {
+  int left = 800, right = -1, n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (is(s.At(x, y))) left = std::min(left, x), right = std::max(right, x), ++n;
+  if (n < 30) return std::nullopt;
+  return std::make_pair(left, right);
+}
+
+// Dekkel (in his shirt, or in his coat) and Orlisa both show, side by side, neither inside the other.
+bool StandApart(const Screenshot& s, const std::function<bool(unsigned)>& dekkel) {
+  const auto d = Columns(s, 300, 560, dekkel), o = Columns(s, 300, 560, OrlisaShirt);
+  return d && o && (d->second < o->first || o->second < d->first);
+}
+
+// On the credits: nothing written across the ring round the middle, whose inside and outside
+// edges stay clear of white letters.
+bool RingClear(const Screenshot& s) {
+  for (const float r : {146.0f, 168.0f})
+    for (int degree = 0; degree < 360; ++degree) {
+      const float a = static_cast<float>(degree) * 3.14159265f / 180;
+      const unsigned p = s.At(400 + static_cast<int>(r * std::cos(a)), 300 + static_cast<int>(r * std::sin(a)));
+      if (Red(p) > 0xe0 && Green(p) > 0xd0 && Blue(p) > 0xd0) return false;
+    }
+  return true;
+}
 
 constexpr Point kBack{40, 520};  // on the credits
 
@@ -91,6 +137,9 @@ TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
   EXPECT_TRUE(ActUntil([&] { ClickSign(kOptions); },
                        [](const Screenshot& s) { return Near(s, 644, 198, kKnob) && !Near(s, 4, 2, kTitleSky); }))
       << "the options page did not open";
+  // The sign that was clicked no longer shows lit through the page: it is dimmed like the others.
+  EXPECT_TRUE(Exactly(shot_.At(kOptions.x + 12, kOptions.y + 12), shot_.At(kCredits.x + 12, kCredits.y + 12), 3))
+      << "the lit Options sign shows through the options page";
   EXPECT_TRUE(ActUntil([&] { Key("Escape"); }, TitleShown)) << "Escape did not close the options page";
 
   // Load game: the load page with its six empty slots; Escape cancels it.
@@ -101,6 +150,7 @@ TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
   // Credits and back.
   EXPECT_TRUE(ActUntil([&] { ClickSign(kCredits); }, [](const Screenshot& s) { return Near(s, 4, 2, kCreditsSky); }))
       << "the Credits sign did not show the credits";
+  EXPECT_TRUE(RingClear(shot_)) << "the credits' words run across the ring";
   EXPECT_TRUE(ActUntil([&] { ClickSign(kBack); }, TitleShown)) << "Back did not return to the title";
 
   // A new game loads the first chapter behind the loading screen and saves the last game.
@@ -115,6 +165,13 @@ TEST_F(DemoRun, TheTitleMenusANewGameAndContinuingTheLastGame) {
   ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, pauseList)) << "Escape did not open the pause menu";
   ASSERT_TRUE(ActUntil([&] { Click(400, 404); Key("Return"); }, titleToContinue, 60s, 20s))  // "Quit to the title", yes
       << "the pause menu did not return to the title with Continue offered";
+
+  // With a last game New game asks first; its prompt's box hides the sign under it.
+  ASSERT_TRUE(ActUntil([&] { ClickSign(kNewGame); },
+                       [](const Screenshot& s) { return CountNear(s, 320, 265, 480, 295, 0xffffff) > 40; }))
+      << "New game asked nothing with a last game";
+  EXPECT_TRUE(Exactly(shot_.At(250, 270), kPromptBox, 4)) << "the New game sign shows through the prompt's box";
+  ASSERT_TRUE(ActUntil([&] { Key("Escape"); }, titleToContinue)) << "Escape did not close the prompt";
 
   // Continue loads the last game back into the chapter.
   EXPECT_TRUE(ActUntil([&] { ClickSign(kContinue); }, beach, 60s, 20s)) << "Continue did not return to the beach";
@@ -139,8 +196,23 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
 
   // Dekkel and Orlisa stand by the boat, Gorvin by his hut.
   EXPECT_GT(Count(shot_, 400, 330, 460, 450, DekkelShirt), 30) << "Dekkel's model is not drawn";
-  EXPECT_GT(CountNear(shot_, 350, 330, 400, 450, kOrlisaShirt), 30) << "Orlisa's model is not drawn";
+  EXPECT_GT(CountNear(shot_, 485, 330, 540, 450, kOrlisaShirt), 30) << "Orlisa's model is not drawn";
   EXPECT_GT(CountNear(shot_, 280, 335, 310, 430, kGorvinShirt), 30) << "Gorvin's model is not drawn";
+
+  // Nearer things are drawn over farther ones: the surf runs behind the hut and the boat as it comes
+  // and goes, and the clouds pass behind the far lighthouse, whose roof stays dark when one is at it.
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(Shoot());
+    EXPECT_TRUE(Near(shot_, 80, 386, kHutWallLow)) << "the surf runs across the hut's wall";
+    EXPECT_TRUE(Near(shot_, 370, 387, kBoatRim)) << "the surf runs across the boat";
+    std::this_thread::sleep_for(150ms);
+  }
+  auto cloudAtTheLighthouse = [](const Screenshot& s) {
+    auto cloud = [&](int x) { return Red(s.At(x, 133)) > 0xd8 && Blue(s.At(x, 133)) > 0xe8; };
+    return cloud(680) && cloud(720);
+  };
+  ASSERT_TRUE(WaitFor(cloudAtTheLighthouse, 40s)) << "no cloud passed the lighthouse";
+  EXPECT_TRUE(Dark(shot_.At(700, 133))) << "a cloud passes in front of the far lighthouse";
 
   // The path to the lighthouse is not shown before Gorvin tells of the lens.
   auto signpost = [](const Screenshot& s) { return Near(s, 620, 322, kSignpost); };
@@ -193,8 +265,13 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, shellGone, 60s, 2s)) << "the shell stayed in the sand";
   ASSERT_TRUE(SkipLines()) << "the shell's lines did not end";
   stillScene();
-  ASSERT_TRUE(ActUntil([&] { Click(515, 462); }, taking, 45s, 20s)) << "taking the brush showed no take animation";
-  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !Near(s, 515, 462, 0x8a5a2c); }, 20s)) << "the brush stayed in the sand";
+  ASSERT_TRUE(ActUntil([&] { Click(88, 497); }, taking, 45s, 20s)) << "taking the brush showed no take animation";
+  ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !Near(s, 80, 490, kBrush); }, 20s)) << "the brush stayed in the sand";
+  // Orlisa, who followed him, stands beside Dekkel, not inside him.
+  ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !taking(s); }, 20s)) << "the take animation did not end";
+  std::this_thread::sleep_for(3s);  // she walks up
+  ASSERT_TRUE(Shoot());
+  EXPECT_TRUE(StandApart(shot_, DekkelShirt)) << "Orlisa stands inside Dekkel after the brush";
 
   // The sea cave: a bucket flickers in the blinking torch light. Past it the crystal chambers: the
   // crystals glow an order, and the tunnels taken in that order lead to the jar of polish, which
@@ -216,8 +293,12 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   ASSERT_TRUE(ActUntil([&] { Click(640, 360); }, FirstChamber, 40s, 8s)) << "the passage led nowhere";
   const std::vector<int> order = WatchGlows(3);
   ASSERT_NO_FATAL_FAILURE(TakeTheGlowingTunnels(order));
+  // The jar stands on the pedestal's top, not before its front.
+  auto glass = [](unsigned p) { return Blue(p) > 0xb0 && Green(p) > 0x90 && Red(p) < 0x90; };
+  EXPECT_GT(Count(shot_, 515, 366, 557, 412, glass), 150) << "no jar on the pedestal's top";
+  EXPECT_EQ(Count(shot_, 482, 420, 588, 466, glass), 0) << "the jar floats before the pedestal's front";
   stillScene();
-  ASSERT_TRUE(ActUntil([&] { Click(522, 425); }, taking, 45s, 20s)) << "taking the jar showed no take animation";
+  ASSERT_TRUE(ActUntil([&] { Click(535, 390); }, taking, 45s, 20s)) << "taking the jar showed no take animation";
   ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !taking(s); }, 20s)) << "the take animation did not end";
   ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, InCave, 40s, 8s)) << "the last chamber's way back did not lead to the cave";
   ASSERT_TRUE(ActUntil([&] { Click(30, 420); }, beach, 40s, 8s)) << "the cave's way out did not lead to the beach";
@@ -252,6 +333,10 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 40s, 8s)) << "the hut door did not lead into the hut";
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(105, 163)) > Red(s.At(105, 163)) + 40; }, 20s))
       << "the television shows no video";
+  // A click on the hut's floor walks Dekkel there.
+  EXPECT_TRUE(ActUntil([&] { Click(300, 540); }, [](const Screenshot& s) { return Count(s, 270, 420, 330, 540, DekkelShirt) > 30; },
+                       30s, 10s))
+      << "Dekkel did not walk to the clicked floor of the hut";
   auto lampLit = [](const Screenshot& s) {
     const unsigned p = s.At(460, 305);
     return Red(p) > 200 && Green(p) > 120 && Blue(p) < 120;
@@ -261,6 +346,7 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   ASSERT_TRUE(ActUntil([&] { Click(610, 300); }, beach, 40s, 8s)) << "the hut's door did not lead out";
   EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Near(s, 100, 390, kOpenDoor); }, 10s))
       << "the hut's door did not stay open";
+  EXPECT_TRUE(Near(shot_, 146, 332, kDoorway)) << "the open door shows no dark doorway behind it";
   ASSERT_TRUE(ActUntil([&] { Click(146, 380); }, hut, 40s, 8s)) << "the hut door did not lead back in";
   EXPECT_TRUE(lampLit(shot_)) << "the lamp did not stay lit";
 
@@ -294,8 +380,19 @@ TEST_F(DemoRun, TheAdventurePlayedThroughToTheLitLampSavedAndLoaded) {
   EXPECT_FALSE(lensLit(shot_)) << "the lens shines before it was polished";
   ASSERT_TRUE(ActUntil([&] { RightClick(400, 300); }, bar(2), 20s, 4s)) << "the bar did not open with two items";
   Drag(460, 64, 400, 250);
+  // Dekkel walks up to the lens's side and raises the brush to it.
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Count(s, 200, 250, 330, 335, Polish) > 15; }, 30s))
+      << "Dekkel did not raise the brush at the lens";
   ASSERT_TRUE(ActUntil([&] { SkipLine(); }, lensLit, 60s, 2s)) << "the polished lens does not shine";
   ASSERT_TRUE(SkipLines()) << "the polishing's lines did not end";
+
+  // Down at the tower's door again, a click on Gorvin walks Dekkel over to him for a word.
+  ASSERT_TRUE(ActUntil([&] { Click(80, 560); }, dusk, 40s, 8s)) << "the stairs did not lead down";
+  ASSERT_TRUE(ActUntil([&] { Click(255, 470); }, [](const Screenshot& s) { return Caption(s, kGorvin); }, 30s, 8s))
+      << "clicking Gorvin started no conversation";
+  EXPECT_GT(Count(shot_, 105, 420, 180, 545, DekkelCoat), 30) << "Dekkel talks to Gorvin without walking to him";
+  ASSERT_TRUE(SkipLines()) << "Gorvin's words did not end";
+  ASSERT_TRUE(ActUntil([&] { Click(400, 430); }, lamproom, 40s, 8s)) << "the tower door did not lead up again";
 
   // Saved into a slot with a description from the pause list: the file holds the description,
   // the owned items and the lit lens.

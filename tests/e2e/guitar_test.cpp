@@ -1,6 +1,7 @@
-// The concert played to its end by the real program: the test plucks each string whose note
-// glows on it, the amplifier climbs to its top, and the win shows the credits and returns to the
-// title. It starts one level short of the win, as a restored game would.
+// The concert played to its end by the real program: Dekkel plays his guitar on the stage, the test
+// plucks each string whose note glows on it, the amplifier's green meter climbs to its top, and
+// the win shows the credits behind the end's loading screen and returns to the title, where the
+// lighthouse now shines. It starts one level short of the win, as a restored game would.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -17,11 +18,23 @@ using namespace std::chrono_literals;
 constexpr int kStringRow[6] = {230, 275, 320, 365, 410, 455};
 constexpr int kNeckLeft = 150, kNeckRight = 580, kNeckTop = 196, kNeckBottom = 482;
 constexpr unsigned kNeck = 0x3a2414, kCreditsSky = 0x2a0b3a;
+// demo/pictures/menus: the lantern of the title's lighthouse, lit once the game is won.
+constexpr unsigned kLanternLit = 0xfff6c8;
 
 bool OnStage(const Screenshot& s) { return Near(s, 160, 205, kNeck); }
 bool CreditsShown(const Screenshot& s) { return Near(s, 4, 2, kCreditsSky); }
-// The meter's top lamp, lit red at level 10 only.
-bool AmplifierFull(const Screenshot& s) { return Near(s, 690, 262, 0xff4030); }
+// The meter's top lamp, lit at level 10 only, and the meter's lit part, the greener the higher.
+bool AmplifierFull(const Screenshot& s) { return Near(s, 690, 262, 0x8cff8c); }
+bool MeterGreen(const Screenshot& s) {
+  const unsigned p = s.At(690, 300);
+  return Green(p) > 0xc0 && Green(p) > Red(p) + 0x60;
+}
+// Dekkel in his yellow raincoat, left of the neck, and the guitar he plays.
+bool DekkelPlays(const Screenshot& s) {
+  const int coat = Count(s, 0, 280, 150, 540, [](unsigned p) { return Red(p) > 0xa0 && Green(p) > 0x80 && Blue(p) < 0x60; });
+  const int guitar = Count(s, 0, 280, 150, 540, [](unsigned p) { return NearColour(p, 0xb8662a, 40); });
+  return coat > 200 && guitar > 50;
+}
 
 bool White(unsigned p) { return Red(p) > 235 && Green(p) > 235 && Blue(p) > 235; }
 
@@ -60,6 +73,9 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
   // Level 9 of 10: five more notes win.
   ReplaceScript("concert", "tag guitarstatus 9\nguitar load\n");
   ASSERT_NO_FATAL_FAILURE(StartNewGame(OnStage));
+  EXPECT_TRUE(WaitFor(DekkelPlays, 20s)) << "nobody plays on the stage";
+  // The stage may still be fading in when Dekkel is first seen.
+  EXPECT_TRUE(WaitFor(MeterGreen, 10s)) << "the amplifier's meter does not read well at level 9";
 
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   bool kept = false, full = false;
@@ -80,5 +96,7 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
   // Gorvin's bravo, the credits, and the title again.
   ASSERT_TRUE(WaitFor(CreditsShown, 60s)) << "the win did not show the credits";
   ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the credits did not return to the title";
+  EXPECT_TRUE(Near(shot_, 690, 181, kLanternLit)) << "the title's lighthouse stayed dark after the win";
   EXPECT_EQ(EndWithAltF4(), 0);
+  EXPECT_EQ(LoadingScreenAfter("stage"), "loading the end") << "the credits came behind another chapter's loading screen";
 }

@@ -18,7 +18,9 @@
 #include "app/device.h"
 #include "app/window.h"
 #include "host/d3d8/d3d8_testing.h"
+#include "host/win32/files_testing.h"
 #include "menus/pause_menu.h"
+#include "menus/save_slots.h"
 #include "objects2d/object2d.h"
 #include "platform/resource_cache.h"
 #include "scene/location.h"
@@ -135,6 +137,20 @@ TEST_F(PauseMenuDraw, ThePanelSlidesUpAndTheItemUnderTheMouseIsLit) {
   EXPECT_GT(Count(image, itemTop, itemTop + h, kHover), 10);
   EXPECT_EQ(Count(image, top, top + h, kHover), 0);
   EXPECT_GT(Count(image, top, top + h, kWhite), 10);
+
+  // The options page over the list dims it like the other layers: the page's own hover codes light
+  // no item of the list that has the same number.
+  menu->ActivateItem(1);
+  ASSERT_EQ(menu->optionsPageOpen, 1);
+  menu->hover = 2;  // the bar of the music slider
+  const d3d8test::Image hovered = Draw();
+  menu->hover = -1;
+  const d3d8test::Image plain = Draw();
+  int differ = 0;
+  for (int y = itemTop; y < itemTop + h; ++y)
+    for (int x = 330; x < 420; ++x) differ += hovered.At(x, y) != plain.At(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0) << "the options page's hover lit a list item under it";
+  menu->CloseOptionsPage();
 
   // A prompt dims the list.
   menu->ActivateItem(4);
@@ -410,6 +426,30 @@ TEST_F(SlotPagesDraw, AThumbnailThatCannotBeWrittenLeavesTheOldOne) {
   EXPECT_EQ(TheInterface->overlayHidden, 0);
   EXPECT_EQ(ReadBytes(thumbnail), before);
   EXPECT_FALSE(fs::exists(thumbnail.string() + ".tmp"));
+}
+
+TEST_F(SlotPagesDraw, ACaptureCutShortLeavesTheNewGameWithoutAPictureAndStartUpRemovesItsFile) {
+  SaveOnThePage("ONE", kScreens[0]);
+  // Saved over, with the capture's rename stopped as a kill there would stop it.
+  menu->OpenSavePage();
+  menu->selected = 0;
+  menu->OnSlotPageClick(kSlotHitOk, 1);
+  ASSERT_FALSE(PauseMenuActive());
+  Present(kScreens[1]);
+  filestest::SetFileChangeHook([](const char*, const char*) { return false; });
+  for (int i = 0; i < 10 && (TheEventQueue->busy || !TheEventQueue->pending.empty()); ++i) TheEventQueue->Update(0.02f);
+  filestest::SetFileChangeHook({});
+  const fs::path saved = dir.path() / "saved";
+  EXPECT_FALSE(fs::exists(saved / "slot1.bmp"));
+  EXPECT_TRUE(fs::exists(saved / "slot1.bmp.tmp"));
+
+  menu->OpenLoadPage();
+  const d3d8test::Image image = Draw();
+  EXPECT_EQ(Rgb(image, 150, 200), Rgb(image, 2, 100)) << "the page's shade, not the old picture";
+  menu->OnKeyDown(kKeyEscape, 0);
+  RemoveInterruptedSaves();
+  EXPECT_FALSE(fs::exists(saved / "slot1.bmp.tmp"));
+  EXPECT_TRUE(fs::exists(saved / "slot1.dk4"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "host/win32/files.h"
 #include "host/win32/shell.h"
 #include "menus/pause_menu.h"
+#include "menus/slot_pages_fixture.h"
 #include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
@@ -31,93 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kKeyEnter = 13;
+using slotpages::kKeyEnter;
+using slotpages::Point;
+using slotpages::ReadBytes;
+using slotpages::SlotPages;
+using slotpages::SlotPoint;
+
 constexpr std::uint32_t kKeyF3Code = 114;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::uint32_t Point(int x, int y) { return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16; }
-
-// The centre of the slot at page position p.
-std::uint32_t SlotPoint(int p) { return Point(50 + 250 * (p % 3) + 100, 125 + 200 * (p / 3) + 75); }
-
-class SlotPages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir.WriteText("elements\\text\\pausemenu.txt", "Resume\nOptions\nSave\nLoad\nQuit\n");
-    dir.WriteText("elements\\text\\interface.txt",
-                  "yes=Yes\nno=No\nok=Ok\ncancel=Cancel\nover=Overwrite?\ndelconfirm=Delete it?\n"
-                  "savegame=Save game\nloadgame=Load game\ndelete=Delete\n");
-    fs::create_directories(dir.path() / "saved");
-    TheEventQueue = new EventQueue;
-    new Interface;
-    TheCurrentScene = &scene;
-    new GameState;
-    menu = new PauseMenu;
-  }
-  void TearDown() override {
-    delete menu;
-    delete TheGameState;
-    delete TheInterface;
-    TheCurrentScene = nullptr;
-    delete TheEventQueue;
-    TheEventQueue = nullptr;
-    TheCurrentChapter = 0;
-  }
-  fs::path Saved(const std::string& file) const { return dir.path() / "saved" / file; }
-  fs::path Documents() const {
-    char folder[MAX_PATH] = {};
-    EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_COMMON_DOCUMENTS, FALSE));
-    return folder;
-  }
-  // Slot k holds the tag "game" k, the description "GAME k" and a thumbnail "thumb k".
-  void SaveSlot(int k, const fs::path& folder = {}) {
-    TheGameState->SetTag("game", static_cast<std::uint16_t>(k));
-    const std::string name = "slot" + std::to_string(k);
-    ASSERT_EQ(TheGameState->SaveGame(name.c_str(), ("GAME " + std::to_string(k)).c_str()), 1);
-    const fs::path where = folder.empty() ? dir.path() / "saved" : folder;
-    if (!folder.empty()) fs::rename(Saved(name + ".dk4"), where / (name + ".dk4"));
-    std::ofstream(where / (name + ".bmp"), std::ios::binary) << "thumb " << k;
-  }
-  void SaveSlots(std::initializer_list<int> slots) {
-    for (int k : slots) SaveSlot(k);
-  }
-  // The game a slot holds, by its tag; -1 when it has none that reads.
-  static int GameIn(int k) {
-    char path[kSavePathSize];
-    ExistingSavePath(path, ("slot" + std::to_string(k)).c_str(), "dk4");
-    const std::string bytes = ReadBytes(ResolveDataPath(path));
-    SaveGameFile file;
-    if (!ParseSaveGameFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), file)) return -1;
-    for (const TagRecord& tag : file.tags)
-      if (std::string(tag.name) == "game") return tag.value;
-    return -1;
-  }
-  void Key(std::uint32_t key) { menu->OnKeyDown(key, 0); }
-  void Click(std::uint32_t point) {
-    menu->Update(0.3f);  // no double click
-    menu->OnMouseDown(0, point);
-  }
-  void DoubleClick(std::uint32_t point) {
-    Click(point);
-    menu->Update(0.05f);
-    menu->OnMouseDown(0, point);
-  }
-  std::vector<std::string> Events() const { return PendingEvents(*TheEventQueue); }
-  // Opens the list and lets it slide in.
-  void OpenList() {
-    menu->Open();
-    while (menu->slidePhase) menu->Update(1);
-  }
-
-  ScopedUserFolders folders;
-  TempDataDir dir;
-  Scene scene;
-  PauseMenu* menu = nullptr;
-};
 
 TEST_F(SlotPages, OpeningSelectsTheFirstFreeSlotToSaveAndTheLastSavedToLoad) {
   struct Case {
@@ -125,12 +46,13 @@ TEST_F(SlotPages, OpeningSelectsTheFirstFreeSlotToSaveAndTheLastSavedToLoad) {
     std::vector<int> slots;
     std::int16_t saveCount, saveSelected, saveStart;
     std::int16_t loadCount, loadSelected, loadStart;
+    std::vector<int> listed;  // the games of the slots from 1, after the count
   };
   const std::vector<Case> cases = {
-      {"none", {}, 0, 0, 0, -1, -1, 0},
-      {"slots 1 to 6", {1, 2, 3, 4, 5, 6}, 6, 0, 6, 5, 5, 0},
-      {"slots 1, 2 and 4: the count stops at the gap", {1, 2, 4}, 2, 2, 0, 1, 1, 0},
-      {"slots 1 to 8", {1, 2, 3, 4, 5, 6, 7, 8}, 8, 2, 6, 7, 1, 6},
+      {"none", {}, 0, 0, 0, -1, -1, 0, {}},
+      {"slots 1 to 6", {1, 2, 3, 4, 5, 6}, 6, 0, 6, 5, 5, 0, {1, 2, 3, 4, 5, 6}},
+      {"slots 1, 2 and 4: the count closes the gap", {1, 2, 4}, 3, 3, 0, 2, 2, 0, {1, 2, 4}},
+      {"slots 1 to 8", {1, 2, 3, 4, 5, 6, 7, 8}, 8, 2, 6, 7, 1, 6, {1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,8 +67,8 @@ TEST_F(SlotPages, OpeningSelectsTheFirstFreeSlotToSaveAndTheLastSavedToLoad) {
     EXPECT_EQ(menu->selected, c.saveSelected);
     EXPECT_EQ(menu->pageStart, c.saveStart);
     for (int p = 0; p < kSlotsPerPage; ++p) {
-      const int number = c.saveStart + p + 1;
-      const std::string want = number <= c.saveCount ? "GAME " + std::to_string(number) : "";
+      const std::size_t index = static_cast<std::size_t>(c.saveStart + p);
+      const std::string want = index < c.listed.size() ? "GAME " + std::to_string(c.listed[index]) : "";
       EXPECT_EQ(menu->descriptions[p], want) << p;
     }
     // The previous-page arrow is there on a second page only; the save page's areas are wider.
@@ -497,7 +419,8 @@ TEST_F(SlotPages, TheListTheGameScreenKeysAndTheVerbOpenThePages) {
     EXPECT_FALSE(PauseMenuActive());
   }
 
-  // The title screen's "initload".
+  // The title screen's "initload", in the location the slots were saved in.
+  TheLocationName[0] = '\0';
   TheEventQueue->AddEvent("initload");
   TheEventQueue->AddEvent("wait", "9");
   TheEventQueue->SpawnNextEvent();

@@ -3,6 +3,7 @@
 // resumed from a saved game, and scenes without the robot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,25 @@ TEST_F(ChaserGameTest, AChaseSavedMidWayResumesAndAFullCountOpensTheDoorAgain) {
     const bool door = std::find(pending.begin(), pending.end(), "chaser|door") != pending.end();
     EXPECT_EQ(door, count == 10);
   }
+}
+
+// A loaded game puts the characters back to their places, then the player's pose, then resumes
+// the mini-games, and only then the follower's pose: the robot chases again, so it is the
+// follower whose saved pose it takes.
+TEST_F(ChaserGameTest, AChaseSavedWithTheRobotMidRunComesBackWithTheRobotWhereItWas) {
+  ChaserGame("start", 1);
+  const std::vector<float> robotAt = {-350, 0, 120}, heroAt = {200, 0, -80};
+  const float robotYaw = 1.25f;
+  std::copy(robotAt.begin(), robotAt.end(), robot->position);
+  std::copy(heroAt.begin(), heroAt.end(), hero->position);
+  robot->rotation[1] = robotYaw;
+  ASSERT_NE(robotAt, std::vector<float>(robot->homePosition, robot->homePosition + 3));
+  ClearPending();
+  SaveAndRestore();
+  EXPECT_EQ(robot->chasesPlayer, 1u);
+  EXPECT_EQ(std::vector<float>(robot->position, robot->position + 3), robotAt);
+  EXPECT_EQ(robot->rotation[1], robotYaw);
+  EXPECT_EQ(std::vector<float>(hero->position, hero->position + 3), heroAt);
 }
 
 TEST_F(ChaserGameTest, WithoutTheRobotNothingHappens) {

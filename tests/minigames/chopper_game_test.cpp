@@ -9,10 +9,12 @@
 #include "app/main_loop.h"
 #include "app/window.h"
 #include "characters/npc_character.h"
+#include "characters/walking_character.h"
 #include "minigame_world.h"
 #include "minigames/chopper_game.h"
 #include "objects2d/object2d.h"
 #include "objects2d/particle_system.h"
+#include "platform/copy_text.h"
 #include "platform/random.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
@@ -141,6 +143,27 @@ TEST_F(ChopperGameTest, LeavingForgetsTheFlightAndMovesOnToTheNextLocation) {
   EXPECT_EQ(Status(), kAbsentTag);
   EXPECT_EQ(TheGameState->GetState("wearing zebuloth_model.gr2"), 0);
   EXPECT_EQ(Pending(), (Events{line, "fade|out", "location|chapter2B|1", "fade|in"}));
+}
+
+// The outfit's state is named from the first 55 characters of the object's name, as "wear" sets
+// it; a long name must not keep it past the flight, nor past "removestate wearing".
+TEST_F(ChopperGameTest, TheFlyersOutfitGoesWithTheFlightWhateverTheLengthOfItsName) {
+  const std::string name = "chars\\chapter2\\the_flying_machine_of_the_bay\\zebuloth_model.gr2";
+  ASSERT_GT(name.size(), 55u);
+  CopyText(flyer->name, name.c_str());
+  for (const char* leave : {"chopper leave", "removestate wearing zebuloth"}) {
+    ChopperGame("start", 0);
+    TheEventQueue->QueueEvents("setchar zebuloth, wear goggles", nullptr, 0);
+    for (int i = 0; i < 4; ++i) TheEventQueue->Update(0.01f);
+    char state[64] = "";
+    WearingStateName(state, flyer->name);
+    ASSERT_EQ(TheGameState->GetState(state), 1) << leave;
+    ClearPending();
+    TheEventQueue->QueueEvents(leave, nullptr, 0);
+    TheEventQueue->Update(0.01f);
+    EXPECT_EQ(TheGameState->GetState(state), 0) << leave;
+    ClearPending();
+  }
 }
 
 TEST_F(ChopperGameTest, AFlightSavedMidWayResumesWhereItWasWithOneJellyfishAsked) {

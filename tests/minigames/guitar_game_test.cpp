@@ -254,6 +254,30 @@ TEST_F(GuitarGameTest, EveryFifthHitRaisesTheLevelAndTheFiftiethWins) {
   EXPECT_EQ(TheGameState->GetTag("guitarstatus"), kAbsentTag);
 }
 
+// Plucks after the win score nothing, so they would never take the glow off a note still on its
+// string: the win hides every glow.
+TEST_F(GuitarGameTest, TheWinHidesTheGlowsOfNotesStillOnTheirStrings) {
+  TheGameState->SetTag("guitarstatus", 9);
+  GuitarGame("load", 0);
+  HitTimes(4);
+  NoteSlot* winning = NextGlowingNote();
+  ASSERT_NE(winning, nullptr);
+  GuitarSpawnNote();
+  NoteSlot* other = nullptr;
+  for (NoteSlot& slot : GuitarSlots)
+    if (slot.note && !slot.glow) other = &slot;
+  ASSERT_NE(other, nullptr);
+  other->note->position[1] = winning->note->position[1];
+  other->string = scene_->FindModel(StringNumber(*winning) == 0 ? "stringred" : "stringteal", 1);
+  GuitarUpdate(0);
+  ASSERT_NE(other->glow, nullptr);
+  GuitarGame("string", StringNumber(*winning));
+  ASSERT_EQ(GuitarState, kGuitarWon);
+  for (std::int16_t i = 1; i <= 6; ++i) EXPECT_FALSE(scene_->FindObject("noteglow", i, 0)->visible) << i;
+  for (int i = 0; i < 100; ++i) GuitarUpdate(0.05f);
+  for (std::int16_t i = 1; i <= 6; ++i) EXPECT_FALSE(scene_->FindObject("noteglow", i, 0)->visible) << i;
+}
+
 TEST_F(GuitarGameTest, AGameSavedMidWayResumesAtItsLevel) {
   GuitarGame("start", 0);
   EXPECT_EQ(TheGameState->GetTag("guitarstatus"), 0);

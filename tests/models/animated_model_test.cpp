@@ -271,6 +271,29 @@ TEST_F(AnimatedModelTest, AnAnimationCutShortTellsTheQueueThatWaitedForIt) {
   EXPECT_EQ(model->notifyQueue, &walker);
 }
 
+// The finished animation's end notice comes every update while its follow-up is missing: the
+// model resource remembers the miss rather than looking for the files again each time, until a
+// new model file is read.
+TEST_F(AnimatedModelTest, AMissingFollowUpIsLookedForOncePerModelFile) {
+  WriteModel("npc_", {"pickuplow1"});
+  auto model = Make("npc_model.gr2");
+  model->SetActive(1);
+  ASSERT_EQ(model->PlayAnimation("pickuplow1", 1, 0), 1);
+  Run(*model, 1.5f);
+  ASSERT_EQ(Main(*model), "pickuplow1");
+  // Files that turn up now are not looked for (as a sign that nothing looks any more).
+  for (const char* name : {"pickuplow2", "idle1"}) Write(std::string("npc_") + name + ".gr2", gltf::FigureAnimation(name, 1.0f));
+  Run(*model, 0.5f);
+  EXPECT_EQ(Main(*model), "pickuplow1");
+  EXPECT_EQ(model->HasAnimation("pickuplow2"), 0);
+  EXPECT_EQ(model->HasAnimation("idle1"), 0);
+  EXPECT_EQ(model->PlayAnimation("idle1", 0, 0), 0);
+
+  model.reset();  // its model file goes with it
+  model = Make("npc_model.gr2");
+  EXPECT_EQ(model->PlayAnimation("pickuplow2", 1, 0), 1);
+}
+
 TEST_F(AnimatedModelTest, AModelThatNeverPlayedIsPosedAQuarterSecondIn) {
   WriteModel("npc_", {"idle1"});
   auto model = Make("npc_model.gr2");

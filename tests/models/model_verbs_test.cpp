@@ -261,6 +261,20 @@ TEST_F(ModelVerbsTest, AnObjectTakenOverByAnotherQueueLetsTheFirstGoOn) {
   }
 }
 
+TEST_F(ModelVerbsTest, TheInstanceWordChoosesAmongDoorsOfTheName) {
+  Write("cellardoor_model.gr2", gltf::RigidProp());
+  Write("cellardoor_open.gr2", gltf::PropAnimation("open"));
+  DoorObject* first = Add<DoorObject>(kTagDoor, "door_model.gr2");
+  DoorObject* second = Add<DoorObject>(kTagDoor, "cellardoor_model.gr2");
+  ASSERT_TRUE(Waits("open door 2, tag opened 1"));
+  EXPECT_STREQ(second->GetCurrentAnimation(), "open");
+  EXPECT_STRNE(first->GetCurrentAnimation(), "open");
+  EXPECT_EQ(first->notifyQueue, nullptr);
+  RunUntilEmpty();
+  EXPECT_EQ(state_.GetTag("opened"), 1);
+  EXPECT_EQ(second->IsOpen(), 0);  // not to stay open
+}
+
 TEST_F(ModelVerbsTest, DoorVerbsCompleteAtOnceWithoutADoorOrItsAnimation) {
   for (const char* events : {"open door", "opena door", "close door"}) EXPECT_FALSE(Waits(events)) << events;
   DoorObject* gate = Add<DoorObject>(kTagDoor, "gate_model.gr2");

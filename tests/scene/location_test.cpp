@@ -2,7 +2,9 @@
 // queue frame by frame, scene switching and shutting down in the middle of a load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,13 @@
 #include "ui/interface.h"
 
 namespace {
+
+// Keeps the first `size` bytes of a file.
+void CutFile(const std::string& path, std::size_t size) {
+  std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  bytes.resize(std::min(bytes.size(), size));
+  WriteFileBytes(path, bytes);
+}
 
 class Locations : public ::testing::Test {
  protected:
@@ -262,6 +271,61 @@ TEST_F(Locations, TheFirstLocationLoadsWithoutALoadingScreenAndLaterOnesBehindOn
   EXPECT_TRUE(TheEventQueue->pending.empty());
 }
 
+// Through the queue a scene file is read for about 5 ms of processor time a frame, never stopping
+// inside a record, and joins the location once read to its end: the location comes out as it does
+// read in one go.
+TEST_F(Locations, ALargeSceneFileIsReadOverSeveralFrames) {
+  WriteScene("scenes\\a.dk4", "A");
+  {
+    SceneFileWriter w(dir.Prepare("scenes\\big.dk4"));
+    w.Name("Big");
+    for (int i = 0; i < 6; ++i) {
+      RecordingObject thing(kTagTestModel, 15, true);
+      std::snprintf(thing.name, sizeof thing.name, "thing%d", i);
+      thing.layer[0] = i;
+      w.Object(thing);
+    }
+    w.Done();
+  }
+  WriteScene("scenes\\c.dk4", "C");
+  WriteLocation("slow", {{0, "scenes\\a.dk4"}, {1, "scenes\\big.dk4"}, {0, "scenes\\c.dk4"}});
+  auto objects = [] {
+    std::vector<std::string> names;
+    for (SceneObject* object : TheCurrentScene->objects->objects)
+      names.push_back(std::string(object->name) + " " + std::to_string(static_cast<RecordingObject*>(object)->layer[0]));
+    return names;
+  };
+  LoadWhole("slow");
+  ASSERT_STREQ(TheCurrentScene->name, "Big");
+  const std::vector<std::string> whole = objects();
+  ASSERT_EQ(whole.size(), 6u);
+
+  // Every record takes 3 ms: a frame reads two of them.
+  RecordingObject::loadSeconds = 0.003;
+  TheEventQueue->AddEvent("location", "slow");
+  std::vector<int> loads;
+  std::vector<std::size_t> listed;
+  std::vector<std::int16_t> percent;
+  for (int frame = 0; frame < 7; ++frame) {
+    const int before = RecordingObject::loads;
+    Frame(0.005f);
+    EXPECT_EQ(TheSceneBeingLoaded, nullptr) << "frame " << frame;
+    loads.push_back(RecordingObject::loads - before);
+    listed.push_back(TheLoadedScenes.size());
+    percent.push_back(TheInterface->loadingPercent);
+  }
+  RecordingObject::loadSeconds = 0;
+  EXPECT_EQ(loads, (std::vector<int>{0, 1, 2, 2, 2, 0, 1}));
+  EXPECT_EQ(listed, (std::vector<std::size_t>{0, 1, 1, 1, 1, 2, 3}));
+  EXPECT_EQ(percent, (std::vector<std::int16_t>{0, 33, 33, 33, 33, 66, 100}));
+  Frame(0.005f);
+  Frame(0.005f);
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "Big");
+  EXPECT_EQ(objects(), whole);
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "Big", "C"}));
+}
+
 TEST_F(Locations, AMissingLoadingScreenFallsBackToTheFirstAndThenToNone) {
   WriteScene("scenes\\a.dk4", "A");
   WriteScene("scenes\\b.dk4", "B");
@@ -321,10 +385,14 @@ TEST_F(Locations, ANewLocationDropsTheOldScenesAndAnUnfinishedLoadingScreen) {
   SetLocationShown(1);
   BeginLocationLoad("two", "", "");
   LoadNextScene("two");
-  // Begun again before it finished: the first loading screen and scene must not leak.
+  LoadNextScene("two", 0.0f);  // B's name read, its hero not yet
+  // Begun again before it finished: the first loading screen and scenes must not leak.
   BeginLocationLoad("two", "", "");
   EXPECT_TRUE(TheLoadedScenes.empty());
   EXPECT_STREQ(TheCurrentScene->name, "Loading");
+  EXPECT_EQ(LoadNextScene("two"), 50);
+  EXPECT_EQ(LoadNextScene("two"), 100);
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(Locations, ASceneSwitchDuringALoadIsNotTakenForTheLoadingScreen) {
@@ -380,3 +448,78 @@ TEST_F(Locations, ResetAfterRestoreVisitsEveryLoadedScene) {
 }
 
 }  // namespace
+
+// A "location" of no location file, of one that names no scene or of no name would drop the
+// scenes on screen for none: the scene stays with the queue's actor, and the events behind run.
+TEST_F(Locations, AnUnknownLocationLeavesTheSceneOnScreen) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteLocation("here", {{1, "scenes\\a.dk4"}});
+  WriteLocation("empty", {});
+  WriteLocation("cut", {{1, "scenes\\a.dk4"}});
+  CutFile(dir.Prepare("scenes\\cut.loc"), 1);
+  LoadWhole("here");
+  Scene* shown = TheCurrentScene;
+  ASSERT_NE(shown, nullptr);
+  for (const char* name : {"nowhere", "empty", "cut", ""}) {
+    SCOPED_TRACE(name);
+    TheEventQueue->QueueEvents((std::string("location ") + name + ",wait 5").c_str(), nullptr, 0);
+    SceneObject* actor = TheEventQueue->actor = shown->objects->objects.front();
+    TheEventQueue->Update(0.01f);
+    TheEventQueue->Update(0.01f);
+    EXPECT_EQ(TheCurrentScene, shown);
+    EXPECT_EQ(TheLoadedScenes.size(), 1u);
+    EXPECT_STREQ(TheLocationName, "here");
+    EXPECT_EQ(TheEventQueue->actor, actor);
+    EXPECT_EQ(CurrentVerb(), "wait");
+    TheEventQueue->ClearEvents();
+  }
+}
+
+// Start-up data that gives nothing to show (the title's location or scene file cut or garbled)
+// is told once on standard error instead of a black screen without a word.
+TEST_F(Locations, ALocationThatShowsNothingSaysSoOnce) {
+  const char* const unreadScene = "its entry scene file is missing or damaged";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& scene, const std::string& location)> damage;
+    const char* why;  // none: nothing is said
+  } cases[] = {
+      {"whole files", [](const std::string&, const std::string&) {}, nullptr},
+      {"the scene file cut", [](const std::string& scene, const std::string&) { CutFile(scene, 6); }, unreadScene},
+      {"the scene file garbled",
+       [](const std::string& scene, const std::string&) {
+         std::vector<std::uint8_t> bytes = ReadFileBytes(scene);
+         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+         WriteFileBytes(scene, bytes);
+       },
+       unreadScene},
+      {"the camera chunk garbled",
+       [](const std::string& scene, const std::string&) {
+         // Its walk-grid size sends the reader past the end of the file, over the scene's objects.
+         SceneFileWriter w(scene);
+         RecordingObject sign(kTagTestPicture, 0);
+         w.Name("Title").Tag(MakeTag("CAMR")).Bytes(std::string(300, 'A')).Object(sign).Done();
+       },
+       unreadScene},
+      {"the location file cut", [](const std::string&, const std::string& location) { CutFile(location, 1); },
+       "no location file names a scene of it"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteAllScenes();
+    const std::string name = "title" + std::to_string(++n);
+    WriteScene("scenes\\" + name + ".dk4", "Title");
+    WriteLocation(name.c_str(), {{1, "scenes\\" + name + ".dk4"}, {0, "scenes\\credits.dk4"}});
+    c.damage(dir.Prepare("scenes\\" + name + ".dk4"), dir.Prepare("scenes\\" + name + ".loc"));
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 2; ++start) {
+      SetLocationShown(0);
+      TheEventQueue->AddEvent("location", name.c_str());
+      for (int frame = 0; frame < 20 && !TheEventQueue->pending.empty(); ++frame) Frame(0.01f);
+      EXPECT_TRUE(TheEventQueue->pending.empty());
+    }
+    const std::string said = c.why ? "The location \"" + name + "\" cannot be shown: " + c.why + ".\n" : "";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+  }
+}

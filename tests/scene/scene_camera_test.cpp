@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -46,6 +47,23 @@ TEST(SceneCamera, Defaults) {
   EXPECT_EQ(c.unused17, 0);
   EXPECT_EQ(c.gridSpacing, 50);
   for (std::uint8_t cell : c.grid.cells) ASSERT_EQ(cell, 0);
+}
+
+// The ambient comes straight from the scene file, damaged values included.
+TEST(SceneCamera, AmbientColourOfTheFilesAmbient) {
+  const float nan = std::nanf("");
+  struct Case {
+    float ambient[3];
+    std::uint32_t colour;
+  };
+  for (const Case& c : {Case{{0.5f, 1, 0}, 0xFF7FFF00u}, Case{{2, -0.5f, 0.1f}, 0xFFFE8119u},
+                        Case{{nan, 1e20f, -1e20f}, 0xFF000000u}, Case{{INFINITY, -INFINITY, 1}, 0xFF0000FFu}}) {
+    CameraBody body = FloorCamera();
+    std::copy(c.ambient, c.ambient + 3, body.ambient);
+    SceneCamera camera;
+    LoadBody(camera, body);
+    EXPECT_EQ(AmbientColour(camera.ambient), c.colour) << c.ambient[0] << " " << c.ambient[1] << " " << c.ambient[2];
+  }
 }
 
 TEST(SceneCamera, CellAndWorldGeometry) {

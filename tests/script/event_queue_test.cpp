@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene_object.h"
 #include "script/event_queue.h"
 #include "script/verbs.h"
 #include "support/data_files.h"
@@ -261,9 +262,10 @@ TEST(EventQueue, KeyPressEndsAWaitOrASkippableMovieAtTheNextUpdate) {
 }
 
 TEST(EventQueue, ClearEventsKeepsOwnerActorAndMovie) {
+  SceneObject ownerObject, actorObject;
+  SceneObject* owner = &ownerObject;
+  SceneObject* actor = &actorObject;
   EventQueue q;
-  auto* owner = reinterpret_cast<SceneObject*>(0x10);
-  auto* actor = reinterpret_cast<SceneObject*>(0x20);
   q.QueueEvents("wait 5, lock", owner, 0);
   q.actor = actor;
   q.Update(0.0f);
@@ -283,9 +285,9 @@ TEST(EventQueue, ClearEventsKeepsOwnerActorAndMovie) {
 }
 
 TEST(EventQueue, QueueEventsSetsTheOwnerForPendingEventsToo) {
+  SceneObject first;
   EventQueue q;
-  auto* first = reinterpret_cast<SceneObject*>(0x10);
-  q.QueueEvents("lock", first, 0);
+  q.QueueEvents("lock", &first, 0);
   q.QueueEvents("unlock", nullptr, 0);
   EXPECT_EQ(q.owner, nullptr);
   EXPECT_EQ(q.actor, nullptr);  // no current scene, so no player character

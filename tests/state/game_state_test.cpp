@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "minigames/guitar_game.h"
 #include "state/game_state.h"
+#include "ui/inventory.h"
 
 namespace {
 
@@ -184,4 +186,18 @@ TEST(GameState, ResetClearsRecordsButNotThePendingLoad) {
   EXPECT_TRUE(s.positions.empty() && s.talkRecords.empty());
   EXPECT_EQ(s.pendingLoad.items.size(), 1u);
   EXPECT_EQ(s.loadPending, 1);
+}
+
+TEST(GameState, ResetEmptiesTheInventoryBarAndSwitchesTheGuitarOff) {
+  GameState s;
+  Inventory bar;
+  bar.AddItem("key", 0);
+  bar.AddItem("rope", 0);
+  bar.Relayout();
+  for (std::int16_t state : {kGuitarPlaying, kGuitarWon}) {
+    GuitarState = state;
+    s.Reset();
+    EXPECT_TRUE(bar.slots.empty());
+    EXPECT_EQ(GuitarState, kGuitarOff) << state;
+  }
 }

@@ -2,6 +2,9 @@
 // directory and documents folder, applying a loaded game, damaged files and failed writes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +269,7 @@ TEST_F(SavedGames, TheLoadVerbAppliesAGameOfTheSameLocation) {
 }
 
 TEST_F(SavedGames, AGameOfAnotherLocationQueuesThatLocationFirst) {
+  WriteLocationFile(dir.Prepare("scenes\\village.loc"), {{1, "scenes\\hall.dk4"}});
   CopyText(TheLocationName, "village");
   TheCurrentScene = AddScene("scenes\\hall.dk4", true);
   GameState s;
@@ -379,20 +383,85 @@ TEST_F(SavedGames, DamagedFilesAreRefusedAndTheStoreKeepsItsGame) {
   EXPECT_EQ(GameState::ReadSaveDescription("saved\\missing.dk4", description), 0);
 }
 
-TEST_F(SavedGames, AFailedSaveKeepsThePreviousGame) {
+// A game of a location that cannot be loaded (no location file, none that names a scene, no
+// location at all) would drop the running game for a black screen: it is refused as a damaged file
+// is, before anything changes. A game of the location on screen needs no location file.
+TEST_F(SavedGames, AGameOfALocationThatCannotLoadIsRefused) {
+  WriteLocationFile(dir.Prepare("scenes\\village.loc"), {{1, "scenes\\hall.dk4"}});
+  WriteLocationFile(dir.Prepare("scenes\\empty.loc"), {});
+  TheCurrentScene = AddScene("hall", true);
+  GameState s;
+  Fill(s);
+  CopyText(TheLocationName, "village");
+  ASSERT_EQ(s.SaveGame("good", ""), 1);
+  const std::string good = SavedFile("good");
+  const std::size_t location = 4 + 32;  // the 'LOCA' chunk follows the description's
+  auto naming = [&](const char* name) {
+    std::string bytes = good;
+    char field[32] = {};
+    CopyText(field, name);
+    return bytes.replace(location + 4, 32, field, 32);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* shown;  // the location on screen while it loads
+    int loaded;
+  } cases[] = {
+      {"no location file", naming("nowhere"), "village", 0},
+      {"a location file that names no scene", naming("empty"), "village", 0},
+      {"no location name", naming(""), "village", 0},
+      {"no location chunk", std::string(good).erase(location, 4 + 32), "village", 0},
+      {"another location that loads", good, "forest", 1},
+      {"the location on screen", naming("forest"), "forest", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir.path() / "saved" / "other.dk4", c.bytes);
+    CopyText(TheLocationName, c.shown);
+    s.loadPending = 0;
+    s.SetTag("running", 1);  // the running game's, which only a loaded game replaces
+    EXPECT_EQ(s.LoadGame("other"), c.loaded);
+    EXPECT_EQ(s.loadPending, c.loaded);
+    EXPECT_EQ(s.GetTag("running"), c.loaded ? kAbsentTag : 1);
+    EXPECT_EQ(s.GetTag("a"), 3);
+  }
+}
+
+TEST_F(SavedGames, AFailedSaveKeepsThePreviousGameAndLeavesNoTemporaryFile) {
   TheCurrentScene = AddScene("hall", false);
   GameState s;
   s.SetTag("kept", 1);
   ASSERT_EQ(s.SaveGame("last", "first"), 1);
   const std::string before = SavedFile("last");
-  // Neither folder can take the new file: its temporary name is a folder in both.
-  fs::create_directories(dir.path() / "saved" / "last.dk4.tmp");
-  fs::create_directories(Documents() / "last.dk4.tmp");
-  s.SetTag("kept", 2);
-  EXPECT_EQ(s.SaveGame("last", "second"), 0);
-  EXPECT_EQ(SavedFile("last"), before);
-  ASSERT_EQ(s.LoadGame("last"), 1);
-  EXPECT_EQ(s.GetTag("kept"), 1);
+  const fs::path temporaries[] = {dir.path() / "saved" / "last.dk4.tmp", Documents() / "last.dk4.tmp"};
+  struct Case {
+    const char* what;
+    bool fullDisc;  // else the temporary name is a folder in both folders
+  };
+  for (const Case& c : {Case{"the temporary names taken", false}, Case{"a full disc", true}}) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& temporary : temporaries) fs::create_directories(c.fullDisc ? temporary.parent_path() : temporary);
+    s.SetTag("kept", 2);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    if (c.fullDisc) {
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    const int saved = s.SaveGame("last", "second");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(SavedFile("last"), before);
+    // The write probe's file goes too when it could not be written.
+    for (const fs::path& temporary : temporaries) EXPECT_FALSE(fs::is_regular_file(temporary)) << temporary;
+    ASSERT_EQ(s.LoadGame("last"), 1);
+    EXPECT_EQ(s.GetTag("kept"), 1);
+    s.loadPending = 0;
+    for (const fs::path& temporary : temporaries) fs::remove(temporary);
+  }
 }
 
 TEST_F(SavedGames, SavelastAndLastgameSaveAndLoadTheLastSlot) {

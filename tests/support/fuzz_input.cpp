@@ -38,3 +38,12 @@ std::string WriteFuzzInput(const std::string& path, const std::uint8_t* data, st
   }
   return full.string();
 }
+
+bool WriteFuzzTextFile(const std::string& stem, const std::uint8_t* data, std::size_t size) {
+  const bool twin = size > 0 && (data[0] & 1);
+  std::error_code ignored;
+  const fs::path base = g_folder ? fs::path(*g_folder) : fs::path();
+  for (const char* extension : {".txt", ".dkt"}) fs::remove(base / (stem + extension), ignored);
+  if (size > 0) WriteFuzzInput(stem + (twin ? ".dkt" : ".txt"), data + 1, size - 1);
+  return twin;
+}

@@ -13,3 +13,8 @@ const std::string& FuzzFolder(const char* name, bool enter = false);
 
 // Writes the bytes to `path` (below the fuzz folder when relative), making its folders; its path.
 std::string WriteFuzzInput(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// The text file "<stem>.txt" from the bytes after the first, or its converted twin "<stem>.dkt"
+// when the first byte is odd; the other of the two is removed, and with no bytes both are. Whether
+// the twin was written.
+bool WriteFuzzTextFile(const std::string& stem, const std::uint8_t* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "host/win32/files.h"
@@ -45,6 +46,18 @@ RecordingObject::RecordingObject(TypeTag tag, std::uint32_t flags, bool layered)
 }
 
 std::vector<std::string>* RecordingObject::callLog = nullptr;
+int RecordingObject::loads = 0;
+double RecordingObject::loadSeconds = 0;
+
+namespace {
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
 
 void RecordingObject::RenderBackground() {
   if (callLog) callLog->push_back(std::string("back ") + name);
@@ -65,6 +78,9 @@ int RecordingObject::SetName(const char* newName) {
 }
 
 void RecordingObject::Load(std::FILE* file) {
+  ++loads;
+  for (const double start = ThreadSeconds(); ThreadSeconds() - start < loadSeconds;) {
+  }
   SceneObject::Load(file);
   if (!hasLayer) return;
   ChunkReader chunk;

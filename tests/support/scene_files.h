@@ -42,6 +42,9 @@ class RecordingObject : public SceneObject {
 
   // Every draw and update call of every recording object, as "back <name>", "draw <name>", "update <name>".
   static std::vector<std::string>* callLog;
+  // Load calls of every recording object, and the processor time each of them takes (none unless set).
+  static int loads;
+  static double loadSeconds;
 
   int setNameCalls = 0;
   std::string nameGiven;

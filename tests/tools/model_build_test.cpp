@@ -1,6 +1,7 @@
 // The builder's models load into the game's model resources on a real device: the figure with its
 // hand bone, shadow, expression frames and every animation the game plays by name, clothes that
-// attach to it, a door with its two animations, items, and a jellyfish with its skins.
+// attach to it, a door with its two animations, items, a jellyfish with its skins, and the flying
+// boat, worn with its passengers or standing empty.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,42 @@ TEST_F(ModelBuild, FiguresDoorsItemsAndClothesLoadWithTheirAnimations) {
   EXPECT_EQ(jelly.LoadAnimation("idle1"), 1);
   ModelResource string;
   EXPECT_EQ(string.Load("models\\stringred_model.gr2"), 1);
+}
+
+// The pilot wears the boat as clothing; each passenger sits in the colours of his own figure.
+TEST_F(ModelBuild, TheFlyingBoatIsWornWithItsPassengersOrStandsEmpty) {
+  const Json figures = Json::array({
+      Json{{"figure", "models\\pilot_"}},
+      Json{{"figure", "models\\hero_"}, {"palette", {{"shirt", "#ffff00"}}}},
+      Json{{"figure", "models\\friend_"}, {"palette", {{"shirt", "#00ff00"}}}},
+  });
+  auto build = [&](const Json& passengers) {
+    Json models = figures;
+    models.push_back({{"craft", "items\\Chapter2\\boatb_model.gr2"}, {"worn", true}, {"passengers", passengers}});
+    models.push_back({{"craft", "models\\boat_model.gr2"}});
+    return Build(Json{{"models", models}});
+  };
+  const BuildResult refused = build(Json::array({"models\\stranger_"}));
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.said.find("no figure models\\stranger_ to seat"), std::string::npos) << refused.said;
+  const BuildResult crowded = build(Json::array({"models\\hero_", "models\\friend_", "models\\pilot_"}));
+  EXPECT_NE(crowded.said.find("seats two passengers"), std::string::npos) << crowded.said;
+  const BuildResult r = build(Json::array({"models\\hero_", "models\\friend_"}));
+  ASSERT_EQ(r.status, 0) << r.said;
+
+  ModelResource pilot;
+  ASSERT_EQ(pilot.Load("models\\pilot_model.gr2"), 1);
+  TheCurrentChapter = 2;
+  pilot.Attach("boat", kAttachClothing);
+  ASSERT_EQ(pilot.HasAttachment("boat"), 1) << "the boat did not attach from items\\Chapter2";
+  const AttachmentRecord& boat = *pilot.attachments.front();
+  EXPECT_EQ(boat.kind, kAttachClothing);
+  EXPECT_EQ(boat.textureCount, 3) << "the boat's colours and each passenger's";
+
+  ModelResource empty;
+  ASSERT_EQ(empty.Load("models\\boat_model.gr2"), 1);
+  EXPECT_EQ(empty.instanceCount, 1);
+  EXPECT_EQ(empty.textureCount, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The data builder draws a scene's walk grid from polygons over the screen, through the scene's
 // own camera, and refuses scenes whose player or follower would stand, or be walked by a script,
-// where the player's input locks: the real builder runs on sources the test writes.
+// where the player's input locks, or where two characters stand in each other's way: the real
+// builder runs on sources the test writes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +14,8 @@ using Json = nlohmann::json;
 
 // A beach seen from above and behind: the lower part of the screen is floor, its left end blocked
 // (a hut), its right end restricted (rocks). Screen (400, 500) is the cell (32, 6), world
-// (0, 1290); (100, 500) the cell (21, 6); (700, 500) the cell (42, 6); (400, 300) the sea.
+// (0, 1290); (100, 500) the cell (21, 6); (700, 500) the cell (42, 6); (400, 300) the sea. The
+// hut's edge at x 210 passes between the centre of the cell (25, 6), at x 218, and its left corners.
 class WalkArea : public ::testing::Test, protected DataBuilderRun {
  protected:
   void SetUp() override {
@@ -26,7 +28,7 @@ class WalkArea : public ::testing::Test, protected DataBuilderRun {
         {"name", "room"},
         {"camera", {{"position", {0, 840, 2800}}, {"orientation", {-0.3, 0, 0}}}},
         {"walk",
-         {{"free", {Rect(0, 400, 800, 600)}}, {"blocked", {Rect(0, 400, 200, 600)}},
+         {{"free", {Rect(0, 400, 800, 600)}}, {"blocked", {Rect(0, 400, 210, 600)}},
           {"restricted", {Rect(600, 400, 800, 600)}}}},
     };
   }
@@ -53,6 +55,8 @@ TEST_F(WalkArea, APlayerStandsOnlyOnFreeFloor) {
   } const cases[] = {
       {{0, 0, 1290}, false},     // the middle of the floor
       {{-535, 0, 1285}, true},   // in the hut
+      {{-325, 0, 1275}, true},   // half in the hut, though the cell's centre is outside it
+      {{-275, 0, 1275}, false},  // the next cell, wholly outside
       {{535, 0, 1285}, true},    // on the rocks, before any "convert"
       {{0, 0, 85}, true},        // out at sea, in no polygon
       {{0, 0, 9000}, true},      // behind the camera, off the grid
@@ -104,6 +108,41 @@ TEST_F(WalkArea, AScriptWalksOnlyToFreeOrConvertibleCells) {
       EXPECT_NE(r.status, 0) << c.events;
       EXPECT_NE(r.said.find(std::string("(sign): ") + c.refused + " leads to no free cell"), std::string::npos)
           << c.events << "\n" << r.said;
+    }
+  }
+}
+
+// The player stands on the cell (32, 6); (33, 6) lies beside it, (32, 4) two rows nearer the
+// camera, in front of it on the screen; a keeper stands on (36, 6).
+TEST_F(WalkArea, CharactersStandApartWhereTheSceneAndItsScriptsPutThem) {
+  struct Case {
+    const char* what;
+    Json other;  // a character beside the player at (0, 0, 1290)
+    const char* events;  // the events of a sign
+    const char* refused;  // what the builder reports, or null
+  } const cases[] = {
+      {"a follower three cells aside", {{"follows", true}, {"position", {150, 0, 1290}}}, "", nullptr},
+      {"a follower a cell aside", {{"follows", true}, {"position", {50, 0, 1290}}}, "", "within a cell"},
+      {"a follower in front", {{"follows", true}, {"position", {0, 0, 1390}}}, "", "overlap on the screen"},
+      {"a hidden follower", {{"follows", true}, {"visible", "demo"}, {"position", {50, 0, 1290}}}, "", nullptr},
+      {"a walk to beside a keeper", {{"position", {200, 0, 1290}}}, "walk 39 6", nullptr},
+      {"a walk to the keeper's side", {{"position", {200, 0, 1290}}}, "walk 37 6", "within a cell"},
+      {"a walk to before the keeper", {{"position", {200, 0, 1290}}}, "walk 36 4", "overlap on the screen"},
+  };
+  manifest_["texts"] = {{{"file", "dialogue\\room.txt"}, {"lines", Json::array({"header"})}}};
+  for (const Case& c : cases) {
+    Json other = {{"type", "NPCX"}, {"name", "models\\box_model.gr2"}};
+    other.update(c.other);
+    room_["objects"] = {
+        {{"type", "PCXX"}, {"name", "models\\box_model.gr2"}, {"position", {0, 0, 1290}}},
+        other,
+        {{"type", "SPOT"}, {"name", "sign"}, {"rect", {0, 0, 10, 10}}, {"events", c.events}},
+    };
+    WriteJson("room.json", room_);
+    BuildResult r = DataBuilderRun::Build(manifest_);
+    EXPECT_EQ(r.status != 0, c.refused != nullptr) << c.what << "\n" << r.said;
+    if (c.refused) {
+      EXPECT_NE(r.said.find(c.refused), std::string::npos) << c.what << "\n" << r.said;
     }
   }
 }

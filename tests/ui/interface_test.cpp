@@ -328,6 +328,23 @@ TEST(LetterboxVerb, BarsSlideInAndOutAndTellTheirOwnQueue) {
   EXPECT_EQ(ui.letterboxMode, kLetterboxOff);
 }
 
+// A conversation line's queue that starts the bars and goes with its location within the slide.
+TEST(LetterboxVerb, AQueueDeletedMidSlideIsForgottenAndTheBarsStillSlideIn) {
+  TempDataDir dir;
+  InterfaceWorld world;
+  Interface& ui = *TheInterface;
+  auto* line = new EventQueue;
+  line->AddEvent("letterbox", "start");
+  line->Update(0);
+  ui.Update(0.1f);
+  ASSERT_EQ(ui.letterboxMode, kLetterboxSlidingIn);
+  delete line;
+  EXPECT_EQ(ui.letterboxQueue, nullptr);
+  for (int frame = 0; frame < 3; ++frame) ui.Update(0.1f);
+  EXPECT_EQ(ui.letterboxMode, kLetterboxOn);
+  EXPECT_EQ(ui.letterboxHeight, 70.0f);
+}
+
 TEST(LetterboxVerb, OnOffAndOtherWordsCompleteAtOnce) {
   TempDataDir dir;
   InterfaceWorld world;

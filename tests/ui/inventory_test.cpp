@@ -157,32 +157,43 @@ TEST_F(InventoryTest, TheSameLayoutKeepsTheOwnedItemsAndAnotherDropsThem) {
   EXPECT_EQ(bar().frames.size(), 1u);
 }
 
-TEST_F(InventoryTest, ABarWithoutFramesRefusesToOpen) {
+// A layout file that is missing or damaged is told once on standard error; without frames the bar
+// refuses to open, so the message says that too.
+TEST_F(InventoryTest, ABarWithoutFramesRefusesToOpenAndADamagedLayoutSaysSo) {
   const std::string light = RecordBytes(stage.light);
   const std::string item = RecordBytes(*stage.BarItem("key"));
   const std::string frame = RecordBytes(*InventoryStage::Frame());
   const std::string done = "ENOD";
+  enum Said { kNothing, kDamaged, kCannotOpen };
   struct Case {
     const char* what;
     bool write;
     std::string bytes;
     std::size_t items, frames;
+    Said said;
   } cases[] = {
-      {"no file", false, "", 0, 0},
-      {"an empty file", true, "", 0, 0},
-      {"items only", true, light + item + done, 1, 0},
-      {"cut before the frames", true, light + item + frame.substr(0, 3), 1, 0},
-      {"cut inside the first item", true, light + item.substr(0, item.size() / 2), 1, 0},
-      {"no end mark", true, light + item + frame, 1, 1},
-      {"unknown words between records", true, "JUNK" + light + "ABCD" + item + frame + done, 1, 1},
-      {"records after the end mark", true, light + done + item + frame, 0, 0},
+      {"no file", false, "", 0, 0, kCannotOpen},
+      {"an empty file", true, "", 0, 0, kCannotOpen},
+      {"items only", true, light + item + done, 1, 0, kCannotOpen},
+      {"cut before the frames", true, light + item + frame.substr(0, 3), 1, 0, kCannotOpen},
+      {"cut inside the first item", true, light + item.substr(0, item.size() / 2), 1, 0, kCannotOpen},
+      {"no end mark", true, light + item + frame, 1, 1, kDamaged},
+      {"unknown words between records", true, "JUNK" + light + "ABCD" + item + frame + done, 1, 1, kNothing},
+      {"records after the end mark", true, light + done + item + frame, 0, 0, kCannotOpen},
   };
   int n = 0;
   for (const Case& c : cases) {
     const std::string path = "scenes\\case" + std::to_string(++n) + "_inventory.dk4";
     if (c.write) stage.dir.WriteText(path, c.bytes);
     Insert({"key"});
+    testing::internal::CaptureStderr();
     bar().LoadLayout(path.c_str());
+    bar().layoutPath[0] = '\0';  // as after another location's layout: the file is read again
+    bar().LoadLayout(path.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "The inventory layout file \"" + path + "\" is missing or damaged" +
+                             (c.said == kCannotOpen ? ": the inventory bar cannot open" : "") + ".\n";
+    EXPECT_EQ(said, c.said == kNothing ? "" : line) << c.what;
     EXPECT_TRUE(bar().slots.empty()) << c.what;
     EXPECT_EQ(bar().itemModels.size(), c.items) << c.what;
     EXPECT_EQ(bar().frames.size(), c.frames) << c.what;
@@ -312,6 +323,22 @@ TEST_F(InventoryTest, ATakeCutShortStillLetsItsScriptGoOn) {
   delete other;
   Run(3);
   EXPECT_EQ(stage.Slot("key")->state, kSlotInBar);
+}
+
+// A take without an item name (a script of another queue) names nothing to wait for.
+TEST_F(InventoryTest, AnEmptyTakeCompletesAtOnceAndLeavesTheRunningTakeAlone) {
+  stage.LoadBar({"key"});
+  TheEventQueue->QueueEvents("take key, tag done 1", nullptr, 0);
+  stage.world->Frame(0.05f);
+  ASSERT_TRUE(bar().TakeRunning());
+  EventQueue other;
+  other.QueueEvents("take, tag other 1", nullptr, 0);
+  for (int i = 0; i < 3; ++i) other.Update(0.05f);
+  EXPECT_EQ(stage.state->GetTag("other"), 1);
+  EXPECT_TRUE(bar().TakeRunning());
+  Run(3);
+  EXPECT_EQ(stage.Slot("key")->state, kSlotInBar);
+  EXPECT_EQ(stage.state->GetTag("done"), 1);
 }
 
 TEST_F(InventoryTest, TheVerbsInsertRemoveReplaceAndUseItems) {

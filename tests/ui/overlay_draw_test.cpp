@@ -39,7 +39,8 @@ class OverlayDraw : public ::testing::Test {
     ASSERT_TRUE(WriteFontWithFamily(dir.Prepare("fonts\\CyrillicHover.ttf"), "CyrillicHover"));
     ASSERT_TRUE(WriteFlatTga(dir.Prepare("elements\\interface\\cursors\\cursor01.tga"), 12, 12, kNormalCursor));
     ASSERT_TRUE(WriteFlatTga(dir.Prepare("elements\\interface\\cursors\\cursor02.tga"), 12, 12, kPointingCursor));
-    dir.WriteText("elements\\text\\interface.txt", "loading=Loading\nquicksave=Game saved\n");
+    dir.WriteText("elements\\text\\interface.txt",
+                  "loading=Loading\nquicksave=Game saved\nloadfailed=This game cannot be loaded\n");
     world = std::make_unique<InterfaceWorld>();
     MouseX = 500;
     MouseY = 400;
@@ -145,13 +146,16 @@ TEST_F(OverlayDraw, CaptionAndCursorByWhatTheObjectHas) {
 }
 
 TEST_F(OverlayDraw, MessagesShowWhileTheirTimerRuns) {
-  TheInterface->message = kMessageQuickSave;
-  TheInterface->messageTimer = kMessageSeconds;
-  const Box shown = Changed(Draw(), 500, 600, kCaptionColour);
-  EXPECT_GT(shown.count, 20);
-  EXPECT_NEAR((shown.left + shown.right) / 2.0, 400, 3);
-  TheInterface->Update(kMessageSeconds);
-  EXPECT_TRUE(Changed(Draw(), 500, 600).Empty());
+  for (std::uint16_t message : {kMessageQuickSave, kMessageLoadFailed}) {
+    SCOPED_TRACE(message);
+    TheInterface->message = message;
+    TheInterface->messageTimer = kMessageSeconds;
+    const Box shown = Changed(Draw(), 500, 600, kCaptionColour);
+    EXPECT_GT(shown.count, 20);
+    EXPECT_NEAR((shown.left + shown.right) / 2.0, 400, 3);
+    TheInterface->Update(kMessageSeconds);
+    EXPECT_TRUE(Changed(Draw(), 500, 600).Empty());
+  }
 }
 
 TEST_F(OverlayDraw, TheLoadingTextStandsStillAndNeedsAShownLocation) {

@@ -7,10 +7,13 @@
 //   "centred", "palette"}: a rigid thing to pick up (or a guitar string); it stands on its
 //   origin, or with "centred" (the inventory bar's models, which show and spin around their
 //   origin) is centred on it;
-// {"clothing": file, "part": "trousers" | "coat", "palette"}: clothes skinned onto the figure's
-//   skeleton, for the game to attach;
+// {"clothing": file, "part": "trousers" | "coat" | "guitar", "palette"}: clothes (or a guitar
+//   slung across the body) skinned onto the figure's skeleton, for the game to attach;
 // {"jellyfish": stem, "skins": [palette, ...]}: a bell over its tentacles with "idle1" and
-//   "attack", its skins the textures "jellyskin1", "jellyskin2" ... (the first is the material's).
+//   "attack", its skins the textures "jellyskin1", "jellyskin2" ... (the first is the material's);
+// {"craft": file, "palette", "passengers": [figure stems], "worn": bool}: the flying boat, with up
+//   to two passengers seated in their figures' colours; "worn" makes it clothing for the figure
+//   that steers it.
 // Figures face +Z and stand on y = 0, about 190 units tall (a walk-grid cell is 50).
 #include <algorithm>
 #include <cmath>
@@ -142,10 +145,8 @@ void Limbs(Primitive& p, Vec3 lo, Vec3 hi, const std::string& part, uint8_t left
   PartBox(p, {-hi[0], lo[1], lo[2]}, {-lo[0], hi[1], hi[2]}, part, right);
 }
 
-Primitive Body() {
-  Primitive p;
-  p.skinned = true;
-  p.material = 0;
+// The head, the trunk and the arms, down to the hips.
+void UpperBody(Primitive& p) {
   PartBox(p, {-12, 160, -11}, {12, 190, 12}, "skin", kHead);  // the head first: its vertices take the morphs
   PartBox(p, {-13, 186, -12}, {13, 195, 12}, "hair", kHead);
   PartBox(p, {-5, 151, -4}, {5, 161, 4}, "skin", kHead);
@@ -156,6 +157,13 @@ Primitive Body() {
   Limbs(p, {17, 122, -5}, {27, 152, 5}, "shirt", kShoulderL, kShoulderR);
   Limbs(p, {18, 98, -4}, {26, 122, 4}, "skin", kElbowL, kElbowR);
   Limbs(p, {18, 86, -4}, {26, 98, 4}, "skin", kHandL, kHandR);
+}
+
+Primitive Body() {
+  Primitive p;
+  p.skinned = true;
+  p.material = 0;
+  UpperBody(p);
   Limbs(p, {3, 50, -7}, {15, 92, 7}, "trousers", kHipL, kHipR);
   Limbs(p, {4, 9, -6}, {14, 50, 6}, "trousers", kKneeL, kKneeR);
   Limbs(p, {3, 0, -6}, {15, 9, 14}, "shoes", kFootL, kFootR);
@@ -257,10 +265,15 @@ std::map<std::string, std::vector<Channel>> FigureAnimations() {
   a["pickupmed2"] = {Turn(kShoulderR, 'x', 0.6f, {-90, 0})};
   a["pickuphigh1"] = {Turn(kShoulderR, 'x', 0.8f, {0, -170})};
   a["pickuphigh2"] = {Turn(kShoulderR, 'x', 0.6f, {-170, 0})};
-  a["fly"] = {Turn(kShoulderL, 'z', 1.0f, {80, 70, 80}), Turn(kShoulderR, 'z', 1.0f, {-80, -70, -80})};
+  // Both hands on the flying boat's wheel before him.
+  a["fly"] = {Turn(kShoulderL, 'x', 1.0f, {-55, -50, -55}), Turn(kShoulderR, 'x', 1.0f, {-55, -60, -55})};
   a["fall"] = {Turn(kShoulderL, 'z', 0.8f, {150, 120, 150}), Turn(kShoulderR, 'z', 0.8f, {-150, -120, -150}),
                Turn(kHipL, 'x', 0.8f, {-20, 10, -20})};
   a["hurt"] = {Turn(kChest, 'z', 0.6f, {0, 10, -10, 0}), Turn(kHead, 'x', 0.6f, {0, 15, 0})};
+  // Playing the guitar: the left hand on its neck, the right strumming across its body.
+  a["strum"] = {Turn(kShoulderL, 'z', 0.5f, {55, 55}), Turn(kElbowL, 'z', 0.5f, {20, 20}),
+                Turn(kShoulderR, 'z', 0.5f, {25, 50, 25}), Turn(kElbowR, 'x', 0.5f, {-40, -40, -40}),
+                Turn(kHead, 'x', 0.5f, {8, 14, 8})};
   return a;
 }
 
@@ -446,7 +459,13 @@ void BuildClothing(BuildContext& ctx, const Json& entry) {
   p.skinned = true;
   p.material = 0;
   // A little larger than the body underneath, so that it shows over it.
-  if (entry.value("part", std::string()) == "coat") {
+  const std::string part = entry.value("part", std::string());
+  if (part == "guitar") {  // its body before the belly, its neck out to the figure's left
+    PartBox(p, {-17, 84, 12}, {15, 120, 20}, "wood", kChest);
+    PartBox(p, {-7, 96, 20}, {3, 106, 21}, "cloth", kChest);
+    PartBox(p, {15, 110, 14}, {72, 117, 19}, "wood", kChest);
+    PartBox(p, {72, 107, 13}, {84, 120, 20}, "metal", kChest);
+  } else if (part == "coat") {
     PartBox(p, {-20, 78, -12}, {20, 154, 12}, "cloth", kChest);
     Limbs(p, {16, 118, -6}, {28, 154, 6}, "cloth", kShoulderL, kShoulderR);
   } else {
@@ -455,6 +474,75 @@ void BuildClothing(BuildContext& ctx, const Json& entry) {
     Limbs(p, {3, 10, -7}, {15, 50, 7}, "cloth", kKneeL, kKneeR);
   }
   a.meshes = {{"clothing", {p}, {}}};
+  Write(ctx, file, a);
+}
+
+// The flying boat: a hull, short wings, a wheel and a pusher propeller at the stern; each
+// passenger sits, seen from the hips up, in its figure's colours, the first at the bow and the
+// second at the stern. Worn, it lies on the figure's skeleton, wholly on its root, and the
+// figure stands at its wheel with the hull round its legs; else it is a rigid thing of its own.
+void BuildCraft(BuildContext& ctx, const Json& entry, const Json& section) {
+  const std::string file = entry["craft"].get<std::string>();
+  const bool worn = entry.value("worn", false);
+  const Json palette = entry.value("palette", Json::object());
+  Asset a;
+  if (worn) {
+    a = SkinnedAsset("Craft", FileName(file) + ".palette.png", palette);
+  } else {
+    a.sceneName = "Craft";
+    a.images = {{FileName(file) + ".palette.png", PalettePng(palette)}};
+    a.materials = {{"palette", 0, {1, 1, 1, 1}}};
+    Node n;
+    n.name = "craft";
+    n.mesh = 0;
+    a.nodes = {n};
+  }
+  Primitive hull;
+  hull.skinned = worn;
+  hull.material = 0;
+  PartBox(hull, {-18, 0, -66}, {18, 8, 74}, "wood", kRoot);  // the keel, on the flyer's point
+  PartBox(hull, {-30, 8, -72}, {30, 56, 62}, "wood", kRoot);
+  PartBox(hull, {-20, 14, 62}, {20, 56, 80}, "wood", kRoot);
+  PartBox(hull, {-10, 24, 80}, {10, 54, 88}, "wood", kRoot);
+  PartBox(hull, {-31, 30, -73}, {31, 38, 63}, "glass", kRoot);  // a painted band along the sides
+  Limbs(hull, {27, 54, -74}, {32, 60, 64}, "metal", kRoot, kRoot);  // the gunwales
+  PartBox(hull, {-32, 54, -76}, {32, 60, -70}, "metal", kRoot);
+  Limbs(hull, {30, 36, -26}, {95, 42, 14}, "cloth", kRoot, kRoot);
+  PartBox(hull, {-3, 56, 28}, {3, 112, 34}, "metal", kRoot);  // the wheel's post, and the wheel
+  PartBox(hull, {-13, 106, 30}, {13, 128, 33}, "wood", kRoot);
+  PartBox(hull, {-5, 34, -82}, {5, 44, -72}, "metal", kRoot);  // the propeller's hub and blades
+  PartBox(hull, {-3, 4, -84}, {3, 74, -82}, "metal", kRoot);
+  PartBox(hull, {-35, 36, -84}, {35, 42, -82}, "metal", kRoot);
+  a.meshes = {{"craft", {hull}, {}}};
+
+  const float seats[] = {52, -48};
+  int seat = 0;
+  for (const auto& stem : entry.value("passengers", Json::array())) {
+    if (seat == int(std::size(seats))) {
+      ctx.Error(file + ": the craft seats two passengers");
+      break;
+    }
+    const auto figure = std::find_if(section.begin(), section.end(),
+                                     [&](const Json& e) { return e.value("figure", std::string()) == stem; });
+    if (figure == section.end()) {
+      ctx.Error(file + ": no figure " + stem.get<std::string>() + " to seat");
+      continue;
+    }
+    Primitive p;
+    p.skinned = worn;
+    p.material = int(a.materials.size());
+    UpperBody(p);
+    for (auto& v : p.vertices) {
+      v.position[1] -= 50;
+      v.position[2] += seats[seat];
+      v.joints = {kRoot, 0, 0, 0};
+    }
+    a.images.push_back({FileName(file) + "." + FileName(stem.get<std::string>()) + "palette.png",
+                        PalettePng(figure->value("palette", Json::object()))});
+    a.materials.push_back({stem.get<std::string>(), int(a.images.size()) - 1, {1, 1, 1, 1}});
+    a.meshes[0].primitives.push_back(std::move(p));
+    ++seat;
+  }
   Write(ctx, file, a);
 }
 
@@ -501,7 +589,9 @@ void BuildModels(BuildContext& ctx, const Json& section) {
       BuildClothing(ctx, entry);
     else if (entry.contains("jellyfish"))
       BuildJellyfish(ctx, entry);
+    else if (entry.contains("craft"))
+      BuildCraft(ctx, entry, section);
     else
-      ctx.Error("a model entry needs a figure, door, item, clothing or jellyfish");
+      ctx.Error("a model entry needs a figure, door, item, clothing, jellyfish or craft");
   }
 }

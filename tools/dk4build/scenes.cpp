@@ -14,6 +14,7 @@
 #include "dk4build/build_context.h"
 #include "dk4build/name_check.h"
 #include "dk4build/object_fields.h"
+#include "dk4build/trigger_check.h"
 #include "dk4build/walk_area.h"
 #include "objects2d/hotspot.h"
 #include "platform/copy_text.h"
@@ -131,6 +132,8 @@ void BuildScene(BuildContext& ctx, const Json& scene) {
   LoadEnteredCamera(camera, entered);
   CheckCharacterPlaces(ctx, entered, list, standing, file);
   CheckWalkTargets(ctx, entered, list, file);
+  CheckCharacterSpacing(ctx, entered, list, standing, file);
+  CheckTriggersAfterReset(ctx, list, file);
   WriteU32(f, MakeTag("DONE"));
   std::fclose(f);
 }

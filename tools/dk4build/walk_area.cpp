@@ -1,5 +1,6 @@
 #include "dk4build/walk_area.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,15 @@ void GridFromRows(const Json& rows, WalkGrid& grid) {
   }
 }
 
+// Whether the cell's centre or one of its corners shows inside one of the polygons.
+bool CellTouches(const SceneCamera& camera, float wx, float wz, const std::vector<Polygon>& polygons) {
+  const float h = camera.gridSpacing / 2.0f;
+  const float offsets[5][2] = {{0, 0}, {-h, -h}, {-h, h}, {h, -h}, {h, h}};
+  for (const auto& d : offsets)
+    if (InsideAny(polygons, OnScreen(camera, wx + d[0], wz + d[1]))) return true;
+  return false;
+}
+
 void GridFromPolygons(const Json& walk, const SceneCamera& camera, WalkGrid& grid) {
   const auto free = Polygons(walk, "free"), restricted = Polygons(walk, "restricted"),
              blocked = Polygons(walk, "blocked");
@@ -102,10 +112,10 @@ void GridFromPolygons(const Json& walk, const SceneCamera& camera, WalkGrid& gri
       float wx, wz;
       camera.CellToWorld(short(x), short(z), &wx, &wz);
       const Point p = OnScreen(camera, wx, wz);
-      grid.At(x, z) = InsideAny(blocked, p)      ? kCellBlocked
-                      : InsideAny(restricted, p) ? kCellRestricted
-                      : InsideAny(free, p)       ? kCellFree
-                                                 : kCellBlocked;
+      grid.At(x, z) = CellTouches(camera, wx, wz, blocked) ? kCellBlocked
+                      : InsideAny(restricted, p)           ? kCellRestricted
+                      : InsideAny(free, p)                 ? kCellFree
+                                                           : kCellBlocked;
     }
 }
 
@@ -179,6 +189,13 @@ std::vector<std::pair<int, int>> WalkCells(const std::string& events) {
   return cells;
 }
 
+// Every event string an object runs on a click: its default events and those of its rules.
+std::vector<std::string> EventStrings(const SceneObject& object) {
+  std::vector<std::string> events{object.defaultEvents};
+  for (const auto& rule : object.eventRules) events.emplace_back(rule->events);
+  return events;
+}
+
 }  // namespace
 
 void CheckWalkTargets(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
@@ -187,12 +204,126 @@ void CheckWalkTargets(BuildContext& ctx, const SceneCamera& camera, const SceneO
   SceneCamera converted = camera;
   converted.Convert(0);
   for (SceneObject* object : list.objects) {
-    std::vector<std::string> events{object->defaultEvents};
-    for (const auto& rule : object->eventRules) events.emplace_back(rule->events);
-    for (const std::string& e : events)
+    for (const std::string& e : EventStrings(*object))
       for (const auto& [x, z] : WalkCells(e))
         if (!converted.IsCellFree(short(x), short(z)))
           ctx.Error(file + " (" + object->name + "): \"walk " + std::to_string(x) + " " + std::to_string(z) +
                     "\" leads to no free cell of the walk area");
   }
+}
+
+namespace {
+
+// The builder's figure (models.cpp): half its width across the shoulders, and its height.
+constexpr float kFigureHalfWidth = 27, kFigureHeight = 195;
+
+struct Box {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+
+// The window rectangle that a figure standing at a ground point covers, turned any way.
+Box FigureBox(const SceneCamera& camera, const WalkingCharacter& c, const float* at) {
+  const float w = kFigureHalfWidth * c.scale[0], h = kFigureHeight * c.scale[1];
+  Box b;
+  for (float dx : {-w, w})
+    for (float dz : {-w, w})
+      for (float y : {0.0f, h}) {
+        float world[3] = {at[0] + dx, y, at[2] + dz}, window[3];
+        GrannyWorldSpaceToWindowSpace(&camera.camera, 800, 600, world, window);
+        b.left = std::min(b.left, window[0]);
+        b.right = std::max(b.right, window[0]);
+        b.top = std::min(b.top, 599.0f - window[1]);
+        b.bottom = std::max(b.bottom, 599.0f - window[1]);
+      }
+  return b;
+}
+
+// One character's place: where it stands, and what the builder's messages call that place.
+struct Place {
+  const WalkingCharacter* who;
+  float at[3];
+  std::string what;
+};
+
+bool Walks(const WalkingCharacter& c) { return c.isDefaultPlayer || c.followsPlayer; }
+
+// Where each shown character stands on entering by entry `id`: its entry point of that id, or its
+// first, or without entry points its loaded place; with `walkedIn`, the players and followers
+// that walk in stand at the end of their walk.
+std::vector<Place> Places(const SceneObjectList& list, const std::set<const SceneObject*>& standing, int id,
+                          bool walkedIn) {
+  std::vector<Place> places;
+  for (SceneObject* object : list.objects) {
+    const WalkingCharacter* c = AsWalkingCharacter(object);
+    if (!c || std::string(c->visibilityCondition) == "demo") continue;
+    Place p{c, {c->position[0], 0, c->position[2]}, "its place"};
+    const EntryPoint* e = nullptr;
+    for (const EntryPoint& candidate : c->entryPoints)
+      if (candidate.id == id && !e) e = &candidate;
+    if (!e && !c->entryPoints.empty()) e = &c->entryPoints.front();
+    if (e) {
+      p.at[0] = e->position[0], p.at[2] = e->position[2];
+      p.what = "entry point " + std::to_string(e->id);
+      if (walkedIn && Walks(*c) && !standing.count(object)) {
+        const float walkIn = c->followsPlayer ? kFollowerWalkIn : kPlayerWalkIn;
+        p.at[0] += walkIn * std::sin(e->rotation[1]);
+        p.at[2] += walkIn * std::cos(e->rotation[1]);
+        p.what = "the walk in from " + p.what;
+      }
+    }
+    places.push_back(p);
+  }
+  return places;
+}
+
+// What stands wrong between two places, or nothing.
+std::string Apart(const SceneCamera& camera, const Place& a, const Place& b, const std::string& file) {
+  std::uint16_t ax, az, bx, bz;
+  camera.WorldToCell(a.at[0], a.at[2], &ax, &az);
+  camera.WorldToCell(b.at[0], b.at[2], &bx, &bz);
+  const std::string who = file + " (" + a.who->name + ", " + a.what + "; " + b.who->name + ", " + b.what + ")";
+  if (std::abs(int(ax) - int(bx)) < 2 && std::abs(int(az) - int(bz)) < 2)
+    return who + ": the two stand within a cell of each other, where each blocks the other's paths";
+  const Box p = FigureBox(camera, *a.who, a.at), q = FigureBox(camera, *b.who, b.at);
+  if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+    return who + ": the two figures overlap on the screen, as if one stood inside the other";
+  return {};
+}
+
+}  // namespace
+
+void CheckCharacterSpacing(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
+                           const std::set<const SceneObject*>& standing, const std::string& file) {
+  std::set<int> ids;
+  for (SceneObject* object : list.objects)
+    if (const WalkingCharacter* c = AsWalkingCharacter(object); c && Walks(*c))
+      for (const EntryPoint& e : c->entryPoints) ids.insert(e.id);
+  if (ids.empty()) ids.insert(-1);
+  std::set<std::string> faults;  // entries that place a character alike say so once
+  auto check = [&](const Place& a, const Place& b) {
+    if (std::string fault = Apart(camera, a, b, file); !fault.empty()) faults.insert(fault);
+  };
+  for (int id : ids)
+    for (bool walkedIn : {false, true}) {
+      const std::vector<Place> places = Places(list, standing, id, walkedIn);
+      for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = i + 1; j < places.size(); ++j)
+          if (Walks(*places[i].who) || Walks(*places[j].who)) check(places[i], places[j]);
+    }
+  // The player at the end of a scripted walk, beside the characters who stand still.
+  const WalkingCharacter* player = nullptr;
+  for (SceneObject* object : list.objects)
+    if (const WalkingCharacter* c = AsWalkingCharacter(object); c && c->isDefaultPlayer && !player) player = c;
+  for (SceneObject* object : list.objects) {
+    if (!player) break;
+    for (const std::string& e : EventStrings(*object))
+      for (const auto& [x, z] : WalkCells(e)) {
+        Place walked{player, {0, 0, 0}, "walked to by " + std::string(object->name)};
+        camera.CellToWorld(short(x), short(z), &walked.at[0], &walked.at[2]);
+        for (int id : ids)
+          for (const Place& other : Places(list, standing, id, false))
+            if (!Walks(*other.who)) check(walked, other);
+      }
+  }
+  for (const std::string& fault : faults) ctx.Error(fault);
 }

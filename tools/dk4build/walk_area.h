@@ -18,7 +18,9 @@ class SceneObjectList;
 // of 64 characters, '.' free, '#' blocked, 'r' restricted; row r is grid x = r, column c is z = c).
 // "walk": {"free": [polygon, ...], "restricted": [...], "blocked": [...]}, a polygon being screen
 // points [[x, y], ...]; blocked wins over restricted, restricted over free; a cell in no polygon
-// is blocked.
+// is blocked. A cell is blocked when any part of it lies in a blocked polygon (its centre or a
+// corner): a character stands on the whole cell, and its feet would reach into the water or the
+// wall that only half the cell covers.
 std::vector<std::uint8_t> CameraBody(BuildContext& ctx, const Json& scene);
 
 // The camera as the game holds it once the scene has been entered: loaded from the body, set to the
@@ -37,3 +39,11 @@ void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const Sc
 // cell locks the player's input.
 void CheckWalkTargets(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
                       const std::string& file);
+
+// Characters must stand apart where a scene puts them (each entry point and the end of its walk
+// in) and where a script walks the player ("walk x y") beside the characters who stand still: a
+// character within the 3 x 3 cells around another blocks its every path, and figures whose
+// pictures overlap look as if one stood inside the other. Hidden characters (shown by a "demo"
+// condition that never holds) stand nowhere.
+void CheckCharacterSpacing(BuildContext& ctx, const SceneCamera& camera, const SceneObjectList& list,
+                           const std::set<const SceneObject*>& standing, const std::string& file);

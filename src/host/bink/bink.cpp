@@ -14,6 +14,7 @@ struct BinkVideo {
   VideoDecoder decoder;
   granny_system_clock start;  // when frame `pacedFrames` + 1 became due, counted from open or rewind
   std::uint32_t pacedFrames = 0;
+  bool counting = false;  // the stream states no frame count: it is counted as it is read
   DirectSoundStream* sound = nullptr;
   float gain = 1.0f;
 };
@@ -26,6 +27,16 @@ double SecondsSince(const granny_system_clock& start) {
   granny_system_clock now;
   GrannyGetSystemSeconds(&now);
   return GrannyGetSecondsElapsed(&start, &now);
+}
+
+// While a count is being found the stream is read one frame ahead of the current one, so that the
+// last frame is known for the last when it becomes current.
+void FollowCount(BINK& bink) {
+  BinkVideo& v = *bink.video;
+  if (!v.counting) return;
+  v.decoder.LookAhead(bink.FrameNum);
+  bink.Frames = std::max<std::uint32_t>(v.decoder.frameCount(), 1);
+  v.counting = !v.decoder.frameCountKnown();
 }
 
 std::uint16_t Pack565(const std::uint8_t* p) {
@@ -60,9 +71,11 @@ HBINK BinkOpen(const char* name, std::uint32_t) {
     });
   }
   GrannyGetSystemSeconds(&video->start);
+  video->counting = !video->decoder.frameCountKnown();
   auto* bink = new BINK{static_cast<std::uint32_t>(video->decoder.width()),
                         static_cast<std::uint32_t>(video->decoder.height()), video->decoder.frameCount(), 1,
                         video.release()};
+  FollowCount(*bink);
   return bink;
 }
 
@@ -104,7 +117,10 @@ std::int32_t BinkDoFrame(HBINK bink) {
   bool decoded = v.decoder.DecodeNext();
   // A container that promised more frames than it holds ends at the first frame missing, so a
   // movie still ends and a looping video still starts again.
-  if (!decoded && bink->FrameNum < bink->Frames) bink->Frames = std::max<std::uint32_t>(bink->FrameNum, 1);
+  if (!decoded && bink->FrameNum < bink->Frames) {
+    bink->Frames = std::max<std::uint32_t>(bink->FrameNum, 1);
+    v.counting = false;
+  }
   ++v.pacedFrames;
   // A game far behind the video catches up at once instead of racing through the missed frames.
   double late = SecondsSince(v.start) - v.pacedFrames / v.decoder.frameRate();
@@ -119,6 +135,7 @@ void BinkNextFrame(HBINK bink) {
   if (!bink) return;
   if (bink->FrameNum < bink->Frames) {
     ++bink->FrameNum;
+    FollowCount(*bink);
     return;
   }
   bink->video->decoder.Rewind();

@@ -3,7 +3,9 @@
 // clock, and plays the video's sound through the game's DirectSound object once one is set.
 //
 // Frame numbers count from 1: after BinkOpen, FrameNum is the frame the next BinkDoFrame decodes.
-// BinkNextFrame after the last frame goes on from the first.
+// BinkNextFrame after the last frame goes on from the first. A stream that states no frame count
+// (a bare video stream) has its frames counted as it is read: Frames stays above FrameNum until
+// FrameNum is the last frame, and then equals it.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,6 +18,8 @@ namespace {
 constexpr int kMaxSide = 4096;
 // The scaler's rows are padded to this many bytes (sixteen pixels).
 constexpr int kScaledRowAlign = 64;
+// Packets read while opening that are kept to be played, at most.
+constexpr std::size_t kMaxOpeningBytes = 16u << 20;
 
 AVCodecContext* OpenCodec(AVStream* stream) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -32,17 +33,10 @@ AVCodecContext* OpenCodec(AVStream* stream) {
   return ctx;
 }
 
-// The frame count the container states, or works out from its duration at the frame rate; 0 when
-// it says neither.
-std::uint32_t StatedFrameCount(const AVFormatContext* format, const AVStream* stream, double rate) {
-  constexpr double kMost = 4294967295.0;
-  if (stream->nb_frames > 0) return static_cast<std::uint32_t>(std::min<double>(double(stream->nb_frames), kMost));
-  double seconds = 0;
-  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0)
-    seconds = double(stream->duration) * av_q2d(stream->time_base);
-  else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-    seconds = double(format->duration) / AV_TIME_BASE;
-  return seconds > 0 ? static_cast<std::uint32_t>(std::min(std::round(seconds * rate), kMost)) : 0;
+// The frame count the container states; 0 when it states none. A duration is no count: rounded at
+// the frame rate it may miss the stream's end by a frame or two.
+std::uint32_t StatedFrameCount(const AVStream* stream) {
+  return stream->nb_frames > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(stream->nb_frames, UINT32_MAX)) : 0;
 }
 
 }  // namespace
@@ -50,6 +44,7 @@ std::uint32_t StatedFrameCount(const AVFormatContext* format, const AVStream* st
 VideoDecoder::~VideoDecoder() { Close(); }
 
 void VideoDecoder::Close() {
+  DropReadAhead();
   sws_freeContext(sws_);
   sws_ = nullptr;
   swr_free(&swr_);
@@ -96,21 +91,27 @@ bool VideoDecoder::Open(const std::string& path) {
   packet_ = av_packet_alloc();
   if (!frame_ || !packet_) return false;
 
-  // The count the container states; only a container that states neither count nor duration has
-  // its video packets counted, which reads the whole file. Either way a file without a single
-  // video packet is no video.
-  const std::uint32_t stated = StatedFrameCount(format_, vs, frameRate_);
-  std::uint32_t counted = 0;
-  while (av_read_frame(format_, packet_) >= 0) {
-    const bool video = packet_->stream_index == videoStream_;
-    av_packet_unref(packet_);
-    if (!video) continue;
-    ++counted;
-    if (stated) break;
+  // A file without a single video packet is no video. A container that states no frame count has
+  // its frames counted as they are read, one packet ahead of the frame shown, so that opening it
+  // does not read it through.
+  frameCount_ = StatedFrameCount(vs);
+  countKnown_ = frameCount_ > 0;
+  // The packets read on the way are kept to be played, so that opening needs no seek back, which
+  // costs some streams a read through (up to a limit: past it they are counted and dropped).
+  const std::uint32_t needed = countKnown_ ? 1 : 2;  // and whether the first frame is the last
+  std::size_t kept = 0;
+  bool dropped = false;
+  while (videoPacketsRead_ < needed && ReadPacket(packet_)) {
+    kept += static_cast<std::size_t>(std::max(packet_->size, 0));
+    dropped = dropped || kept > kMaxOpeningBytes;
+    if (dropped) {
+      av_packet_unref(packet_);
+    } else if (!Hold(packet_)) {
+      return false;
+    }
   }
-  if (counted == 0) return false;
-  frameCount_ = stated ? stated : counted;
-  Rewind();
+  if (videoPacketsRead_ == 0) return false;
+  if (dropped) Rewind();
   bgra_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
   scaledStride_ = FFALIGN(width_ * 4, kScaledRowAlign);
   scaled_ = static_cast<std::uint8_t*>(av_mallocz(static_cast<size_t>(scaledStride_) * height_ + kScaledRowAlign));
@@ -118,11 +119,62 @@ bool VideoDecoder::Open(const std::string& path) {
 }
 
 void VideoDecoder::Rewind() {
+  DropReadAhead();
   av_seek_frame(format_, videoStream_, 0, AVSEEK_FLAG_BACKWARD);
   avformat_seek_file(format_, -1, INT64_MIN, 0, 0, 0);
   avcodec_flush_buffers(video_);
   if (audio_) avcodec_flush_buffers(audio_);
   videoFlushed_ = false;
+  videoPacketsRead_ = 0;  // the count so far stays: the frames are read again from the first
+}
+
+void VideoDecoder::DropReadAhead() {
+  for (AVPacket*& packet : readAhead_) av_packet_free(&packet);
+  readAhead_.clear();
+}
+
+bool VideoDecoder::ReadPacket(AVPacket* packet) {
+  if (av_read_frame(format_, packet) < 0) {
+    countKnown_ = true;  // a count found by reading is whole at the end
+    return false;
+  }
+  if (packet->stream_index == videoStream_ && videoPacketsRead_ < UINT32_MAX) {
+    ++videoPacketsRead_;
+    if (!countKnown_) frameCount_ = std::max(frameCount_, videoPacketsRead_);
+  }
+  return true;
+}
+
+bool VideoDecoder::Hold(AVPacket* packet) {
+  AVPacket* held = av_packet_alloc();
+  if (!held) {
+    av_packet_unref(packet);
+    return false;
+  }
+  av_packet_move_ref(held, packet);
+  readAhead_.push_back(held);
+  return true;
+}
+
+void VideoDecoder::LookAhead(std::uint32_t frames) {
+  // Only video packets wait; sound is decoded as it is met, as the frames' reading would.
+  while (!countKnown_ && videoPacketsRead_ <= frames) {
+    if (!ReadPacket(packet_)) return;
+    if (packet_->stream_index == videoStream_) {
+      if (!Hold(packet_)) return;
+    } else {
+      if (packet_->stream_index == audioStream_) DecodeSoundPacket(packet_);
+      av_packet_unref(packet_);
+    }
+  }
+}
+
+bool VideoDecoder::NextPacket() {
+  if (readAhead_.empty()) return ReadPacket(packet_);
+  av_packet_move_ref(packet_, readAhead_.front());
+  av_packet_free(&readAhead_.front());
+  readAhead_.pop_front();
+  return true;
 }
 
 bool VideoDecoder::ReceiveVideoFrame() {
@@ -159,7 +211,7 @@ void VideoDecoder::DecodeSoundPacket(AVPacket* packet) {
 bool VideoDecoder::DecodeNext() {
   if (ReceiveVideoFrame()) return true;
   while (!videoFlushed_) {
-    if (av_read_frame(format_, packet_) < 0) {
+    if (!NextPacket()) {
       avcodec_send_packet(video_, nullptr);  // drain what the decoder still holds
       videoFlushed_ = true;
       break;

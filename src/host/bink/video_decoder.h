@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,11 +21,17 @@ class VideoDecoder {
   using SoundSink = std::function<void(const std::int16_t* samples, int frames)>;
 
   ~VideoDecoder();
-  // Opens the file and counts its video frames; false when it holds no decodable video.
+  // Opens the file; false when it holds no decodable video.
   bool Open(const std::string& path);
   int width() const { return width_; }
   int height() const { return height_; }
+  // The frame count the container states. A stream that states none has its frames counted as
+  // they are read, one a video packet: until its end has been read this is the count so far.
   std::uint32_t frameCount() const { return frameCount_; }
+  bool frameCountKnown() const { return countKnown_; }
+  // Reads ahead, while the count is not known, until more than `frames` frames are known or the
+  // stream has ended, so that whether frame `frames` is the last one is known.
+  void LookAhead(std::uint32_t frames);
   double frameRate() const { return frameRate_; }
   bool hasSound() const { return audioStream_ >= 0; }
   int soundRate() const { return soundRate_; }
@@ -40,6 +47,13 @@ class VideoDecoder {
  private:
   bool ReceiveVideoFrame();
   void DecodeSoundPacket(AVPacket* packet);
+  // The next packet into packet_, the read-ahead ones first; false at the end of the file.
+  bool NextPacket();
+  // A packet from the file, its video packets counted; false at its end.
+  bool ReadPacket(AVPacket* packet);
+  // Moves the packet to the end of the read-ahead ones; false (and the packet dropped) without memory.
+  bool Hold(AVPacket* packet);
+  void DropReadAhead();
   void Close();
 
   AVFormatContext* format_ = nullptr;
@@ -53,6 +67,9 @@ class VideoDecoder {
   int audioStream_ = -1;
   int width_ = 0, height_ = 0;
   std::uint32_t frameCount_ = 0;
+  bool countKnown_ = false;
+  std::uint32_t videoPacketsRead_ = 0;  // since the first, read ahead or not
+  std::deque<AVPacket*> readAhead_;  // packets read ahead, owned, in file order
   double frameRate_ = 25;
   int soundRate_ = 0, soundChannels_ = 0;
   bool videoFlushed_ = false;

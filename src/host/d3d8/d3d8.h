@@ -434,7 +434,10 @@ class IDirect3DSurface8 : public IDirect3DResource8 {
   UINT height() const { return height_; }
   D3DFORMAT format() const { return format_; }
   UINT pitch() const { return pitch_; }
-  std::vector<BYTE>& bytes() { return bytes_; }
+  // The surface's memory, cleared to zero when it is first used: a lock of the whole surface
+  // with D3DLOCK_DISCARD, which its writer fills, takes it as it is.
+  BYTE* bits();
+  size_t size() const { return size_; }
   IDirect3DTexture8* owner() const { return owner_; }
 
  private:
@@ -447,7 +450,9 @@ class IDirect3DSurface8 : public IDirect3DResource8 {
   IDirect3DTexture8* owner_;
   UINT level_;
   UINT pitch_ = 0;
-  std::vector<BYTE> bytes_;
+  std::unique_ptr<BYTE[]> bits_;
+  size_t size_ = 0;
+  bool cleared_ = false;
   bool locked_ = false;
 };
 

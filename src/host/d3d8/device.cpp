@@ -401,7 +401,7 @@ HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* destination) {
     return D3DERR_INVALIDCALL;
   std::vector<std::uint32_t> image = ReadPresented(core);
   if (image.empty()) return D3DERR_NOTAVAILABLE;
-  BYTE* bytes = destination->bytes().data();
+  BYTE* bytes = destination->bits();
   for (int y = 0; y < core.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(bytes + static_cast<size_t>(y) * destination->pitch());
     for (int x = 0; x < core.width; ++x) row[x] = image[static_cast<size_t>(y) * core.width + x] | 0xFF000000u;

@@ -16,8 +16,15 @@ IDirect3DSurface8::IDirect3DSurface8(IDirect3DDevice8* device, Kind kind, UINT w
       kind_(kind), width_(width), height_(height), format_(format), owner_(owner), level_(level) {
   if (kind != Kind::BackBuffer) {
     pitch_ = LevelPitch(format, width);
-    bytes_.assign(static_cast<size_t>(pitch_) * LevelRows(format, height), 0);
+    size_ = static_cast<size_t>(pitch_) * LevelRows(format, height);
+    bits_.reset(new BYTE[size_]);
   }
+}
+
+BYTE* IDirect3DSurface8::bits() {
+  if (!cleared_ && bits_) std::memset(bits_.get(), 0, size_);
+  cleared_ = true;
+  return bits_.get();
 }
 
 IDirect3DSurface8::~IDirect3DSurface8() = default;
@@ -40,7 +47,7 @@ HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc) {
   desc->Type = D3DRTYPE_SURFACE;
   desc->Usage = kind_ == Kind::BackBuffer ? D3DUSAGE_RENDERTARGET : 0;
   desc->Pool = pool_;
-  desc->Size = static_cast<UINT>(bytes_.size());
+  desc->Size = static_cast<UINT>(size_);
   desc->MultiSampleType = D3DMULTISAMPLE_NONE;
   desc->Width = width_;
   desc->Height = height_;
@@ -61,8 +68,9 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
       offset = static_cast<size_t>(rect->top) * pitch_ + static_cast<size_t>(rect->left) * D3dFormatBytesPerPixel(format_);
     }
   }
+  if (rect == nullptr && (flags & D3DLOCK_DISCARD)) cleared_ = true;  // its writer fills it whole
   locked->Pitch = static_cast<INT>(pitch_);
-  locked->pBits = bytes_.data() + offset;
+  locked->pBits = bits() + offset;
   locked_ = true;
   if (owner_ != nullptr && (flags & D3DLOCK_READONLY) == 0) owner_->MarkDirty();
   return D3D_OK;
@@ -111,9 +119,9 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourc
     const RECT& r = sourceRects != nullptr && count != 0 ? sourceRects[i] : whole;
     POINT at = destPoints != nullptr ? destPoints[i] : POINT{r.left, r.top};
     int w = r.right - r.left, h = r.bottom - r.top;
-    const BYTE* src = source->bytes().data();
+    const BYTE* src = source->bits();
     if (destination->kind() != Kind::BackBuffer) {
-      BYTE* dst = destination->bytes().data();
+      BYTE* dst = destination->bits();
       for (int y = 0; y < h; ++y)
         std::memcpy(dst + static_cast<size_t>(at.y + y) * destination->pitch() + static_cast<size_t>(at.x) * bpp,
                     src + static_cast<size_t>(r.top + y) * source->pitch() + static_cast<size_t>(r.left) * bpp,

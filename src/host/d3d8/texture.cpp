@@ -84,12 +84,12 @@ unsigned IDirect3DTexture8::BindForDrawing() {
       IDirect3DSurface8* l = levels_[i];
       if (f.compressed)
         Gl().CompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internalFormat, static_cast<GLsizei>(l->width_),
-                                  static_cast<GLsizei>(l->height_), 0, static_cast<GLsizei>(l->bytes_.size()),
-                                  l->bytes_.data());
+                                  static_cast<GLsizei>(l->height_), 0, static_cast<GLsizei>(l->size()),
+                                  l->bits());
       else
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(f.internalFormat),
                      static_cast<GLsizei>(l->width_), static_cast<GLsizei>(l->height_), 0, f.format, f.type,
-                     l->bytes_.data());
+                     l->bits());
     }
     dirty_ = false;
   }

@@ -4,9 +4,32 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/d3dx8/d3dx8_tex.h"
+
+// Pixel bytes that a decoder writes in full: allocating them leaves them unset.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ImageBytes = std::vector<BYTE, UnsetAllocator<BYTE>>;
 
 struct DecodedImage {
   UINT width = 0;
@@ -18,16 +41,17 @@ struct DecodedImage {
   UINT mipLevels = 1;
   // One entry per level, level i being max(1, width >> i) x max(1, height >> i), rows packed
   // without padding (rows of 4 x 4 blocks for DXT).
-  std::vector<std::vector<BYTE>> levels;
+  std::vector<ImageBytes> levels;
   // When set by the caller, a 32-bit picture's only level is written here instead (width x
   // height x 4 bytes, rows packed) and levels stays empty; DDS files always fill levels.
   BYTE* into = nullptr;
 };
 
-// Where a decoder writes the 32-bit pixels of level 0: the caller's buffer, or a new level.
+// Where a decoder writes the 32-bit pixels of level 0: the caller's buffer, or a new level, whose
+// bytes it must then write every one of.
 inline BYTE* NewLevel0(DecodedImage& out) {
   if (out.into) return out.into;
-  out.levels.assign(1, std::vector<BYTE>(static_cast<size_t>(out.width) * out.height * 4));
+  out.levels.assign(1, ImageBytes(static_cast<size_t>(out.width) * out.height * 4));
   return out.levels[0].data();
 }
 

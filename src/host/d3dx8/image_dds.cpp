@@ -81,7 +81,7 @@ bool DecodeDds(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
   const size_t bytesPer = bitCount / 8;
   for (UINT level = 0; level < levels; ++level) {
     const UINT w = std::max<UINT>(1, width >> level), h = std::max<UINT>(1, height >> level);
-    std::vector<BYTE>& dst = out.levels[level];
+    ImageBytes& dst = out.levels[level];
     if (compressed) {
       const BYTE* src = in.Take(ImageLevelSize(out.format, w, h));
       if (!src) return false;

@@ -27,7 +27,7 @@ void OnMessage(j_common_ptr info, int level) {
 }
 
 // Decodes into `pixels` (already sized by the caller after the header pass when not headerOnly).
-bool Decode(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly, std::vector<BYTE>* pixels) {
+bool Decode(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly, ImageBytes* pixels) {
   jpeg_decompress_struct info;
   ErrorManager errors;
   info.err = jpeg_std_error(&errors.base);
@@ -75,7 +75,7 @@ bool Decode(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly, s
 
 bool DecodeJpeg(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return false;
-  std::vector<BYTE> pixels;
+  ImageBytes pixels;
   if (!Decode(data, size, out, headerOnly, &pixels)) return false;
   if (!headerOnly && !out.into) out.levels.assign(1, std::move(pixels));
   return true;

@@ -1,7 +1,32 @@
 // Binary portable pixmaps and greymaps (P6, P5), 8 or 16 bits per sample.
 #include "host/d3dx8/image.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels at a time by one byte shuffle, on processors that have it; how many were done.
+__attribute__((target("ssse3"))) size_t ShuffleRgbToBgra(const BYTE* rgb, size_t count, BYTE* out) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  size_t i = 0;
+  for (; i + 6 <= count; i += 4) {  // a load takes 16 bytes, the 12 of four pixels and 4 beyond
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_or_si128(_mm_shuffle_epi8(in, order), opaque));
+  }
+  return i;
+}
+
+size_t ShuffledPixels(const BYTE* rgb, size_t count, BYTE* out) {
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  return shuffles ? ShuffleRgbToBgra(rgb, count, out) : 0;
+}
+#else
+size_t ShuffledPixels(const BYTE*, size_t, BYTE*) { return 0; }
+#endif
 
 bool IsSpace(BYTE c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -60,18 +85,17 @@ bool DecodePpm(const BYTE* data, size_t size, DecodedImage& out, bool headerOnly
     return (v * 255 + maxValue / 2) / maxValue;
   };
   BYTE* dst = NewLevel0(out);
-  if (maxValue == 255) {
+  if (maxValue == 255 && grey) {
     // Samples are the bytes themselves.
-    for (size_t i = 0; i < count; ++i, dst += 4) {
-      if (grey) {
-        dst[0] = dst[1] = dst[2] = p[0];
-        p += 1;
-      } else {
-        dst[0] = p[2], dst[1] = p[1], dst[2] = p[0];
-        p += 3;
-      }
-      dst[3] = 0xFF;
-    }
+    for (size_t i = 0; i < count; ++i) StoreArgb(dst + 4 * i, 0xFF000000u | p[i] * 0x010101u);
+    return true;
+  }
+  if (maxValue == 255) {
+    size_t i = ShuffledPixels(p, count, dst);
+    p += 3 * i;
+    // Red, green and blue loaded as one word with the next pixel's first byte, then reversed.
+    for (; i + 1 < count; ++i, p += 3) StoreArgb(dst + 4 * i, 0xFF000000u | __builtin_bswap32(LoadArgb(p)) >> 8);
+    if (i < count) StoreArgb(dst + 4 * i, 0xFF000000u | DWORD{p[0]} << 16 | DWORD{p[1]} << 8 | p[2]);
     return true;
   }
   for (size_t i = 0; i < count; ++i) {

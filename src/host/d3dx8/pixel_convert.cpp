@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "host/d3dx8/d3dx8_tex.h"
+#include "host/d3dx8/image.h"
 
 namespace {
 
@@ -115,10 +117,29 @@ bool WriteArgbRow(D3DFORMAT format, const DWORD* in, UINT count, BYTE* out) {
   return true;
 }
 
+namespace {
+
+// Four pixels at a time: the row copy is as fast as a plain one.
+void SetOpaqueRow(const BYTE* in, UINT count, BYTE* out) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Four v;
+    std::memcpy(&v, in + 4 * i, sizeof v);
+    v |= 0xFF000000u;
+    std::memcpy(out + 4 * i, &v, sizeof v);
+  }
+  for (; i < count; ++i) StoreArgb(out + 4 * i, LoadArgb(in + 4 * i) | 0xFF000000u);
+}
+
+}  // namespace
+
 void CopyArgbRow(D3DFORMAT from, const BYTE* in, UINT count, D3DFORMAT to, BYTE* out) {
-  std::memcpy(out, in, size_t(count) * 4);
-  if (from == D3DFMT_X8R8G8B8 || to == D3DFMT_X8R8G8B8)
-    for (UINT i = 0; i < count; ++i) out[4 * i + 3] = 0xFF;
+  if (from != D3DFMT_X8R8G8B8 && to != D3DFMT_X8R8G8B8) {
+    std::memcpy(out, in, size_t(count) * 4);
+    return;
+  }
+  SetOpaqueRow(in, count, out);
 }
 
 namespace {

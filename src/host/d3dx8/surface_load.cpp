@@ -55,7 +55,8 @@ bool DecodeIntoSurface(IDirect3DSurface8* dest, LPCVOID data, UINT size, Decoded
       image.height != desc.Height)
     return false;
   D3DLOCKED_RECT locked;
-  if (FAILED(dest->LockRect(&locked, nullptr, 0))) return false;
+  // The decoder fills the surface whole, or it is cleared: what it held does not matter.
+  if (FAILED(dest->LockRect(&locked, nullptr, D3DLOCK_DISCARD))) return false;
   const size_t rowBytes = static_cast<size_t>(desc.Width) * 4;
   if (static_cast<size_t>(locked.Pitch) != rowBytes) {
     dest->UnlockRect();

@@ -65,14 +65,14 @@ bool CopyBlocks(const PixelSource& src, const RECT& sr, const D3DLOCKED_RECT& lo
 // Unscaled: the rectangles' common top-left part converted row by row, the rest of the
 // destination rectangle transparent black.
 HRESULT CopyRows(IDirect3DSurface8* dest, const RECT& dr, const PixelSource& source, const RECT& sr,
-                 D3DCOLOR colorKey, D3DFORMAT format) {
+                 D3DCOLOR colorKey, D3DFORMAT format, DWORD wholeFlags) {
   if (!CanConvertPixels(source.format)) return D3DERR_INVALIDCALL;
   const UINT w = static_cast<UINT>(dr.right - dr.left), h = static_cast<UINT>(dr.bottom - dr.top);
   const UINT copyW = std::min<UINT>(w, static_cast<UINT>(sr.right - sr.left));
   const UINT copyH = std::min<UINT>(h, static_cast<UINT>(sr.bottom - sr.top));
   const UINT srcBpp = D3dFormatBytesPerPixel(source.format), bpp = D3dFormatBytesPerPixel(format);
   D3DLOCKED_RECT locked;
-  if (FAILED(dest->LockRect(&locked, nullptr, 0))) return D3DERR_INVALIDCALL;
+  if (FAILED(dest->LockRect(&locked, nullptr, wholeFlags))) return D3DERR_INVALIDCALL;
   auto destRow = [&](UINT y) {
     return static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(dr.top + y) * locked.Pitch + dr.left * bpp;
   };
@@ -87,7 +87,10 @@ HRESULT CopyRows(IDirect3DSurface8* dest, const RECT& dr, const PixelSource& sou
         CopyArgbRow(source.format, sourceRow(y), copyW, format, out);
         x = copyW;
       }
-      for (; x < w; ++x) std::memcpy(out + 4 * x, &clear, 4);
+      if (clear == 0)
+        std::memset(out + 4 * x, 0, 4 * static_cast<size_t>(w - x));
+      else
+        for (; x < w; ++x) std::memcpy(out + 4 * x, &clear, 4);
     }
     dest->UnlockRect();
     return D3D_OK;
@@ -122,6 +125,9 @@ HRESULT LoadIntoSurface(IDirect3DSurface8* dest, const RECT* destRect, const Pix
   if (filter == D3DX_DEFAULT) filter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
   const UINT w = static_cast<UINT>(dr.right - dr.left), h = static_cast<UINT>(dr.bottom - dr.top);
   const bool sameSize = w == static_cast<UINT>(sr.right - sr.left) && h == static_cast<UINT>(sr.bottom - sr.top);
+  // Each way below writes every pixel of the destination rectangle: when that is the whole
+  // surface, what it held before does not matter.
+  const DWORD wholeFlags = w == desc.Width && h == desc.Height ? D3DLOCK_DISCARD : 0;
 
   if (D3dFormatIsCompressed(desc.Format)) {
     // Compressing is not offered: a block format is only ever filled from the same blocks.
@@ -138,7 +144,7 @@ HRESULT LoadIntoSurface(IDirect3DSurface8* dest, const RECT* destRect, const Pix
   if (source.format == desc.Format && sameSize && colorKey == 0) {
     // Nothing to convert: rows are copied as they are.
     D3DLOCKED_RECT locked;
-    if (FAILED(dest->LockRect(&locked, nullptr, 0))) return D3DERR_INVALIDCALL;
+    if (FAILED(dest->LockRect(&locked, nullptr, wholeFlags))) return D3DERR_INVALIDCALL;
     for (UINT y = 0; y < h; ++y)
       std::memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(dr.top + y) * locked.Pitch + dr.left * bpp,
                   source.bits + static_cast<size_t>(sr.top + y) * source.pitch + sr.left * bpp,
@@ -148,7 +154,7 @@ HRESULT LoadIntoSurface(IDirect3DSurface8* dest, const RECT* destRect, const Pix
   }
 
   if (!D3dFormatIsCompressed(source.format) && (sameSize || (filter & 0xFF) == D3DX_FILTER_NONE))
-    return CopyRows(dest, dr, source, sr, colorKey, desc.Format);
+    return CopyRows(dest, dr, source, sr, colorKey, desc.Format, wholeFlags);
 
   ArgbPicture picture;
   if (!ReadRegion(source, sr, picture)) return D3DERR_INVALIDCALL;
@@ -158,7 +164,7 @@ HRESULT LoadIntoSurface(IDirect3DSurface8* dest, const RECT* destRect, const Pix
   if (!sameSize) picture = ResamplePicture(picture, w, h, filter);
 
   D3DLOCKED_RECT locked;
-  if (FAILED(dest->LockRect(&locked, nullptr, 0))) return D3DERR_INVALIDCALL;
+  if (FAILED(dest->LockRect(&locked, nullptr, wholeFlags))) return D3DERR_INVALIDCALL;
   for (UINT y = 0; y < h; ++y)
     WriteArgbRow(desc.Format, &picture.pixels[static_cast<size_t>(y) * w], w,
                  static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(dr.top + y) * locked.Pitch + dr.left * bpp);

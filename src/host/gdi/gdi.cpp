@@ -223,8 +223,9 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
     return nullptr;
   }
   FT_Fixed scale = font->face->size->metrics.y_scale;
-  font->ascent = static_cast<int>((FT_MulFix(font->face->ascender, scale) + 32) >> 6);
-  font->descent = static_cast<int>((FT_MulFix(-font->face->descender, scale) + 32) >> 6);
+  // A damaged file may give either the wrong sign; a text is never less than 0 pixels high.
+  font->ascent = std::max(0, static_cast<int>((FT_MulFix(font->face->ascender, scale) + 32) >> 6));
+  font->descent = std::max(0, static_cast<int>((FT_MulFix(-font->face->descender, scale) + 32) >> 6));
   return font;
 }
 

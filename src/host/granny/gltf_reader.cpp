@@ -1,6 +1,7 @@
 // glTF 2.0 assets turned into the run time's structures. Every index, count and byte range of the
 // asset is checked before use; anything out of place refuses the whole file.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -674,8 +675,21 @@ class Reader {
         build(pv[i], zero, zero, &v);
         verts.push_back(v);
       }
+      // A target moves few of the vertices: one it leaves where the base has it (the sums come out
+      // the same, bit for bit) is built as the base vertex was.
+      auto unmoved = [&](const PrimitiveVertex& in, const float* dpos, const float* dnrm) {
+        for (int k = 0; k < 3; ++k)
+          if (std::bit_cast<std::uint32_t>(in.position[k] + dpos[k]) != std::bit_cast<std::uint32_t>(in.position[k] + 0.0f) ||
+              std::bit_cast<std::uint32_t>(in.normal[k] + dnrm[k]) != std::bit_cast<std::uint32_t>(in.normal[k] + 0.0f))
+            return false;
+        return true;
+      };
       for (size_t t = 0; t < targetCount; ++t)
         for (size_t i = 0; i < pv.size(); ++i) {
+          if (unmoved(pv[i], &tpos[t][i * 3], &tnrm[t][i * 3])) {
+            morphs[t].push_back(verts[base + i]);
+            continue;
+          }
           BuiltVertex v{};
           build(pv[i], &tpos[t][i * 3], &tnrm[t][i * 3], &v);
           morphs[t].push_back(v);

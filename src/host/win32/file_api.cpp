@@ -20,7 +20,7 @@ struct FileHandle : HandleObject {
 };
 
 FileHandle* AsFile(HANDLE handle) {
-  if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (!HandleHoldsObject(handle)) return nullptr;
   return dynamic_cast<FileHandle*>(handle);
 }
 

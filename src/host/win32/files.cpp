@@ -8,8 +8,23 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
+
+#include "host/win32/files_testing.h"
 
 namespace {
+
+filestest::FileChangeHook& ChangeHook() {
+  static filestest::FileChangeHook hook;
+  return hook;
+}
+
+bool ChangeAllowed(const char* from, const char* to) {
+  const filestest::FileChangeHook& hook = ChangeHook();
+  if (!hook || hook(from, to)) return true;
+  errno = EIO;
+  return false;
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -81,17 +96,17 @@ std::FILE* DataFileOpen(const char* path, const char* mode) {
 }
 
 int DataFileRemove(const char* path) {
-  if (!path) return -1;
+  if (!path || !ChangeAllowed(path, nullptr)) return -1;
   return std::remove(ResolveDataPath(path).c_str());
 }
 
 int DataFileRename(const char* from, const char* to) {
-  if (!from || !to) return -1;
+  if (!from || !to || !ChangeAllowed(from, to)) return -1;
   return std::rename(ResolveDataPath(from).c_str(), ResolveDataPath(to).c_str());
 }
 
 int DataFileMove(const char* from, const char* to) {
-  if (!from || !to) return -1;
+  if (!from || !to || !ChangeAllowed(from, to)) return -1;
   const std::string source = ResolveDataPath(from), target = ResolveDataPath(to);
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
@@ -116,3 +131,5 @@ int DataFolderSync(const char* path) {
   ::close(fd);
   return result;
 }
+
+void filestest::SetFileChangeHook(FileChangeHook hook) { ChangeHook() = std::move(hook); }

@@ -5,7 +5,8 @@ thread_local DWORD last_error = ERROR_SUCCESS;
 }
 
 BOOL CloseHandle(HANDLE handle) {
-  if (!handle || handle == INVALID_HANDLE_VALUE) {
+  if (handle == CURRENT_THREAD_PSEUDO_HANDLE) return TRUE;  // it owns nothing
+  if (!HandleHoldsObject(handle)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -12,6 +12,13 @@ struct HandleObject {
 
 // What CreateFileA and its kind return on failure (all bits set, as on Windows).
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+// What GetCurrentThread returns: a pseudo handle that names the calling thread and owns nothing.
+inline const HANDLE CURRENT_THREAD_PSEUDO_HANDLE = reinterpret_cast<HANDLE>(~std::uintptr_t{1});
+
+// Whether an object lies behind the handle (it is neither null, invalid nor a pseudo handle).
+inline bool HandleHoldsObject(HANDLE handle) {
+  return handle && handle != INVALID_HANDLE_VALUE && handle != CURRENT_THREAD_PSEUDO_HANDLE;
+}
 
 // Releases the object behind the handle; FALSE for a null or invalid handle.
 BOOL CloseHandle(HANDLE handle);

@@ -1,8 +1,12 @@
 #include "host/win32/threads.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,7 +43,7 @@ struct ThreadObject : HandleObject {
 std::atomic<DWORD> g_nextThreadId{1};
 
 ThreadObject* AsThread(HANDLE handle) {
-  if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (!HandleHoldsObject(handle)) return nullptr;
   return dynamic_cast<ThreadObject*>(handle);
 }
 
@@ -93,5 +97,36 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
   }
   std::lock_guard<std::mutex> guard(thread->state->mutex);
   *exitCode = thread->state->exitCode;
+  return TRUE;
+}
+
+namespace {
+
+FILETIME Units(std::uint64_t nanoseconds) {
+  const std::uint64_t units = nanoseconds / 100;
+  return {static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
+}
+
+}  // namespace
+
+HANDLE GetCurrentThread() { return CURRENT_THREAD_PSEUDO_HANDLE; }
+
+BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user) {
+  // The thread's clock is exact to the moment; the kernel's share of it is known only to the last
+  // scheduler tick, so the user time is the rest.
+  rusage usage{};
+  timespec total{};
+  if (thread != CURRENT_THREAD_PSEUDO_HANDLE || ::getrusage(RUSAGE_THREAD, &usage) != 0 ||
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &total) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const std::uint64_t all = static_cast<std::uint64_t>(total.tv_sec) * 1000000000u + static_cast<std::uint64_t>(total.tv_nsec);
+  const std::uint64_t inKernel = std::min<std::uint64_t>(
+      all, static_cast<std::uint64_t>(usage.ru_stime.tv_sec) * 1000000000u + static_cast<std::uint64_t>(usage.ru_stime.tv_usec) * 1000u);
+  if (creation) *creation = {};
+  if (exit) *exit = {};
+  if (kernel) *kernel = Units(inKernel);
+  if (user) *user = Units(all - inKernel);
   return TRUE;
 }

@@ -29,3 +29,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // The routine's result once it has returned, STILL_ACTIVE before; FALSE for a handle that is no
 // thread.
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+
+// 100-nanosecond units.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+// The pseudo handle that stands for the calling thread wherever it is used; closing it does nothing.
+HANDLE GetCurrentThread();
+
+// The processor time the calling thread (given as GetCurrentThread()) has spent in the kernel and
+// in its own code; its creation and exit times stay zero. FALSE for any other handle.
+BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);

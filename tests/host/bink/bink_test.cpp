@@ -147,16 +147,36 @@ TEST_F(BinkTest, NextFrameAfterTheLastGoesOnFromTheFirst) {
   BinkClose(bink);
 }
 
-TEST_F(BinkTest, FrameCountFromTheContainersCountItsDurationOrItsPackets) {
-  // AVI states the count, Matroska the duration, a bare MPEG-4 stream neither.
-  for (const char* container : {"avi", "matroska", "m4v"}) {
-    SCOPED_TRACE(container);
-    const std::string name = std::string("movies/") + container + ".bik";
-    MakeVideo(name, "testsrc=s=32x24:d=0.4:r=25", "", container);
+// AVI states the count; Matroska states only the duration and a bare MPEG-4 stream nothing: they
+// are counted as they are read, without reading them through to open them. Either way the movie
+// player's loop ends on the last frame, and a video going on after it starts again from the first.
+TEST_F(BinkTest, EveryVideoEndsOnItsLastFrameWhetherOrNotItStatesItsCount) {
+  struct Case {
+    const char* container;
+    const char* seconds;
+    std::uint32_t frames;
+  } cases[] = {{"avi", "0.4", 10}, {"matroska", "0.4", 10}, {"mpeg", "0.4", 10}, {"m4v", "0.4", 10}, {"m4v", "0.04", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.container) + " of " + std::to_string(c.frames));
+    const std::string name = std::string("movies/") + c.container + std::to_string(c.frames) + ".bik";
+    MakeVideo(name, std::string("testsrc=s=32x24:r=25:d=") + c.seconds, "", c.container);
     HBINK bink = BinkOpen(name.c_str(), 0);
     ASSERT_NE(bink, nullptr);
-    EXPECT_EQ(bink->Frames, 10u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(BinkDoFrame(bink), 0) << i;
+    if (std::string(c.container) != "avi" && c.frames > 2) {
+      EXPECT_LT(bink->Frames, c.frames);  // not read through to open it
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      std::uint32_t decoded = 0;
+      for (; decoded < 20; BinkNextFrame(bink)) {
+        ASSERT_EQ(BinkDoFrame(bink), 0) << decoded;
+        ++decoded;
+        if (bink->FrameNum == bink->Frames) break;
+      }
+      EXPECT_EQ(decoded, c.frames) << "pass " << pass;
+      EXPECT_EQ(bink->Frames, c.frames);
+      BinkNextFrame(bink);
+      EXPECT_EQ(bink->FrameNum, 1u);
+    }
     BinkClose(bink);
   }
 }

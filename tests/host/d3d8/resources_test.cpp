@@ -1,7 +1,9 @@
 // Textures and their levels, state blocks, copying onto the back buffer, and the resources' counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host/d3d8/d3d8_testing.h"
 #include "support/d3d8_device.h"
@@ -45,6 +47,45 @@ TEST_F(Resources, TextureLevelsHalveDownToOnePixel) {
   level->Release();
   EXPECT_EQ(tex->Release(), 0u);
   EXPECT_EQ(d3d8test::LiveResourceCount(d_), 0);
+}
+
+// Surface memory is cleared when it is first reached, whichever way that is: memory freed dirty
+// just before must not show through.
+TEST_F(Resources, NewSurfacesReadAsZeroHoweverTheyAreReached) {
+  constexpr UINT kSide = 64;
+  auto allZero = [](const BYTE* p, size_t n) { return std::all_of(p, p + n, [](BYTE b) { return b == 0; }); };
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    {
+      std::vector<BYTE> dirty(kSide * kSide * 4, 0xAB);  // freed dirty, to be taken again
+    }
+    IDirect3DSurface8* image = nullptr;
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(d_->CreateImageSurface(kSide, kSide, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    ASSERT_EQ(d_->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(tex->GetSurfaceLevel(0, &level), D3D_OK);
+    D3DLOCKED_RECT lr;
+    if (way == 0) {  // a lock of part of it
+      const RECT part{8, 8, 16, 16};
+      ASSERT_EQ(image->LockRect(&lr, &part, D3DLOCK_DISCARD), D3D_OK);
+      image->UnlockRect();
+    } else if (way == 1) {  // a copy out of it
+      ASSERT_EQ(d_->CopyRects(image, nullptr, 0, level, nullptr), D3D_OK);
+    } else {  // a copy of part of another into it
+      const RECT part{0, 0, 4, 4};
+      const POINT at{0, 0};
+      ASSERT_EQ(d_->CopyRects(level, &part, 1, image, &at), D3D_OK);
+    }
+    for (IDirect3DSurface8* s : {image, level}) {
+      ASSERT_EQ(s->LockRect(&lr, nullptr, 0), D3D_OK);
+      EXPECT_TRUE(allZero(static_cast<const BYTE*>(lr.pBits), kSide * kSide * 4));
+      s->UnlockRect();
+    }
+    level->Release();
+    tex->Release();
+    image->Release();
+  }
 }
 
 TEST_F(Resources, CompressedLevelsAreLockedInBlocks) {

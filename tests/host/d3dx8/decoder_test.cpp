@@ -12,7 +12,7 @@ namespace {
 // The level-0 pixels of a decoded picture as 0xAARRGGBB, whatever its format.
 std::vector<DWORD> Pixels(const DecodedImage& image) {
   std::vector<DWORD> px(static_cast<size_t>(image.width) * image.height);
-  const std::vector<BYTE>& level = image.levels.at(0);
+  const auto& level = image.levels.at(0);
   if (!D3dFormatIsCompressed(image.format)) {
     for (size_t i = 0; i < px.size(); ++i) px[i] = LoadArgb(&level[4 * i]);
     return px;

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "host/gdi/font_lookup.h"
 #include "host/gdi/gdi.h"
 #include "support/font_files.h"
+#include "support/gdi_canvas.h"
 
 namespace fs = std::filesystem;
 
@@ -28,35 +31,6 @@ SIZE Extent(HDC dc, const char* text) {
   EXPECT_TRUE(GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &s));
   return s;
 }
-
-// A memory context with a top-down 32-bit bitmap and a font selected.
-struct Canvas {
-  Canvas(int w, int h, HFONT f) : width(w), height(h), font(f) {
-    dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    SelectObject(dc, bitmap);
-    SelectObject(dc, font);
-    SetMapMode(dc, MM_TEXT);
-  }
-  ~Canvas() {
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteObject(font);
-  }
-  unsigned char Blue(int x, int y) const { return static_cast<unsigned char>(bits[y * width + x] & 0xFF); }
-  int width, height;
-  HFONT font;
-  HDC dc;
-  HBITMAP bitmap;
-  std::uint32_t* bits = nullptr;
-};
 
 // The advance of a Unicode letter in a font file at an em size, straight from FreeType.
 int FreeTypeAdvance(const FontFile& file, int pixels, FT_ULong letter) {
@@ -239,6 +213,44 @@ TEST(Gdi, RegisteredFontFileIsFoundByFamilyName) {
   DeleteObject(f);
 
   fs::current_path(old);
+  fs::remove_all(root);
+}
+
+// A damaged font file may turn its ascender and descender around; its texts are measured as no
+// less than 0 pixels high, and drawn without harm.
+TEST(Gdi, AFontWhoseMetricsAreUpsideDownMeasuresNoNegativeHeight) {
+  fs::path root = fs::temp_directory_path() / ("dk4_gdi_metrics_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  const fs::path path = root / "upside.ttf";
+  ASSERT_TRUE(WriteRenamedFont(path.string(), "Upside Font"));
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8 | static_cast<unsigned char>(bytes[at + 1]);
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  bool patched = false;
+  for (unsigned i = 0, tables = u16(4); i < tables; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    if (bytes.compare(entry, 4, "hhea") != 0) continue;
+    const std::size_t hhea = u32(entry + 8);
+    bytes.replace(hhea + 4, 4, std::string("\xFF\x9C\x01\x00", 4));  // ascender -100, descender +256
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  std::ofstream(path, std::ios::binary) << bytes;
+  ASSERT_GT(RegisterFontFile(path.string().c_str()), 0);
+
+  HFONT font = Font(-20, "Upside Font");
+  ASSERT_NE(font, nullptr);
+  Canvas canvas(64, 64, font);
+  SIZE s = Extent(canvas.dc, "Ag");
+  EXPECT_GT(s.cx, 0);
+  EXPECT_EQ(s.cy, 0);
+  EXPECT_TRUE(ExtTextOutA(canvas.dc, 0, 0, ETO_OPAQUE, nullptr, "Ag", 2, nullptr));
   fs::remove_all(root);
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "host/win32/files.h"
+#include "host/win32/files_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -72,4 +75,29 @@ TEST_F(DataPathTest, MovingNeverReplacesAFile) {
   EXPECT_TRUE(fs::exists(root_ / "Scenes" / "Chapter1" / "grotto.dk4"));
   EXPECT_FALSE(fs::exists(root_ / "Scenes" / "Chapter1" / "Cave.dk4"));
   EXPECT_NE(DataFileMove("scenes\\chapter1\\cave.dk4", "scenes\\chapter1\\other.dk4"), 0);
+}
+
+TEST_F(DataPathTest, TheChangeHookSeesEveryRemovalRenameAndMoveFirstAndMayRefuseThem) {
+  std::ofstream(root_ / "Scenes" / "a.txt") << "a";
+  std::vector<std::string> seen;
+  bool refuse = true;
+  filestest::SetFileChangeHook([&](const char* from, const char* to) {
+    seen.push_back(std::string(from) + " > " + (to ? to : "gone"));
+    return !refuse;
+  });
+  // Refused changes fail and leave the file as it was.
+  EXPECT_NE(DataFileRename("scenes\\a.txt", "scenes\\b.txt"), 0);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_NE(DataFileMove("scenes\\a.txt", "scenes\\b.txt"), 0);
+  EXPECT_NE(DataFileRemove("scenes\\a.txt"), 0);
+  EXPECT_TRUE(fs::exists(root_ / "Scenes" / "a.txt"));
+  refuse = false;
+  EXPECT_EQ(DataFileRename("scenes\\a.txt", "scenes\\b.txt"), 0);
+  EXPECT_EQ(DataFileMove("scenes\\b.txt", "scenes\\c.txt"), 0);
+  EXPECT_EQ(DataFileRemove("scenes\\c.txt"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "Scenes" / "c.txt"));
+  filestest::SetFileChangeHook({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"scenes\\a.txt > scenes\\b.txt", "scenes\\a.txt > scenes\\b.txt",
+                                            "scenes\\a.txt > gone", "scenes\\a.txt > scenes\\b.txt",
+                                            "scenes\\b.txt > scenes\\c.txt", "scenes\\c.txt > gone"}));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <ctime>
 
 #include "host/win32/threads.h"
 
@@ -47,4 +49,52 @@ TEST(Threads, HandlesThatAreNoThread) {
   EXPECT_EQ(WaitForSingleObject(nullptr, INFINITE), WAIT_FAILED);
   EXPECT_EQ(WaitForSingleObject(INVALID_HANDLE_VALUE, 0), WAIT_FAILED);
   EXPECT_FALSE(GetExitCodeThread(nullptr, &code));
+}
+
+namespace {
+
+std::uint64_t Units(const FILETIME& t) { return std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; }
+
+}  // namespace
+
+TEST(Threads, TheCallingThreadsProcessorTimeGrowsAsItWorks) {
+  FILETIME creation, exit, kernel, user;
+  ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
+  const std::uint64_t before = Units(kernel) + Units(user);
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  volatile std::uint64_t sink = 0;
+  // Twenty milliseconds of work, however long the machine makes them take.
+  std::uint64_t spent = 0;
+  while (spent < 200000) {
+    for (int i = 0; i < 10000; ++i) sink = sink + static_cast<std::uint64_t>(i);
+    ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
+    spent = Units(kernel) + Units(user) - before;
+  }
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const double wall = double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) * 1e-9;
+  EXPECT_GE(wall, 0.02 - 1e-4);  // processor time never runs ahead of the wall clock
+  EXPECT_EQ(Units(creation), 0u);
+  EXPECT_EQ(Units(exit), 0u);
+}
+
+TEST(Threads, ThePseudoHandleOfTheCallingThreadOwnsNothing) {
+  HANDLE self = GetCurrentThread();
+  DWORD code = 0;
+  EXPECT_TRUE(CloseHandle(self));
+  EXPECT_EQ(WaitForSingleObject(self, 0), WAIT_FAILED);
+  EXPECT_FALSE(GetExitCodeThread(self, &code));
+  char byte = 0;
+  DWORD read = 0;
+  EXPECT_FALSE(ReadFile(self, &byte, 1, &read, nullptr));
+  FILETIME kernel, user;
+  EXPECT_TRUE(GetThreadTimes(self, nullptr, nullptr, &kernel, &user));
+  // Only the calling thread's times are known.
+  g_release = true;
+  DWORD input = 1;
+  HANDLE other = CreateThread(nullptr, 0, Doubler, &input, 0, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(GetThreadTimes(other, nullptr, nullptr, &kernel, &user));
+  EXPECT_EQ(WaitForSingleObject(other, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(other));
 }

@@ -15,6 +15,7 @@
 #include "host/dsound/loopback.h"
 #include "host/granny/clock_testing.h"
 #include "host/win32/files.h"
+#include "host/win32/threads_testing.h"
 #include "menus/pause_menu.h"
 #include "minigames/guitar_game.h"
 #include "platform/random.h"
@@ -80,6 +81,9 @@ std::string OpenGameProcess() {
   if (MainWindow) return "";
   if (std::string why = PrepareGameData(); !why.empty()) return why;
   GrannyTestUseManualClock();
+  // A scene file read behind a loading screen in slices of processor time takes the same frames
+  // in every run.
+  threadstest::SetThreadTimeStep(0.001);
   if (!RegisterGameWindowClass()) return "Unable to register window class.";
   MainWindow = CreateGameWindow();
   if (!MainWindow) return "Unable to open window.";

@@ -277,6 +277,16 @@ bool PlayTitle(Recorder& r) {
   return r.Until([] { return !GameRunning(); }, 80) || r.Fail("the Quit sign did not end the game");
 }
 
+// A jump to a scene of a location, as a chapter's start script makes it (the test scripts of the
+// end-to-end runs do the same), and the frames until it is shown.
+bool Arrive(Recorder& r, const std::string& location, const char* scene) {
+  r.Event("location " + location);
+  r.Event("fade in");
+  return r.Until([scene] { return InScene(scene); }, 200) || r.Fail(std::string("no ") + scene);
+}
+
+bool Acting(Recorder& r) { return r.Until([] { return TheInterface->CanInteract(); }, 200); }
+
 bool NewGame(Recorder& r) {
   r.ClickOn("sign 2");
   if (!r.Until([] { return InScene("beach"); }, 200)) return r.Fail("the new game did not reach the beach");
@@ -321,9 +331,7 @@ bool PlayBeach(Recorder& r) {
 
 // The sea cave and the crystal chambers: the crystals' order, the tunnels in that order, the jar.
 bool PlayCave(Recorder& r) {
-  r.Event("location Chapter1Beach 2 loading01 cave.dk4");
-  r.Event("fade in");
-  if (!r.Until([] { return InScene("cave") && TheInterface->CanInteract(); }, 200)) return r.Fail("no cave");
+  if (!Arrive(r, "Chapter1Beach 2 loading01 cave.dk4", "cave") || !Acting(r)) return false;
   r.ClickOn("passage");
   if (!r.Until([] { return InScene("CavernInt02"); }, 200)) return r.Fail("the passage led nowhere");
   r.SkipLines();
@@ -351,9 +359,7 @@ bool PlayCave(Recorder& r) {
 // The hut and the cellar maze: the lamp, the television, down the trapdoor, along the corridors to
 // the chest with a quick save and load on the way, and back up the ladder.
 bool PlayCellar(Recorder& r) {
-  r.Event("location Chapter1Beach 1 loading01 hut.dk4");
-  r.Event("fade in");
-  if (!r.Until([] { return InScene("hut") && TheInterface->CanInteract(); }, 200)) return r.Fail("no hut");
+  if (!Arrive(r, "Chapter1Beach 1 loading01 hut.dk4", "hut") || !Acting(r)) return false;
   r.ClickOn("oillamp");
   r.Frames(10);
   r.ClickOn("trapdoor");
@@ -418,9 +424,7 @@ bool PlayLamp(Recorder& r) {
 
 // The chase: Dekkel runs after the mouse to each of the ten parts ahead of the robot, and out.
 bool PlayChase(Recorder& r) {
-  r.Event("location Chapter2B 1");
-  r.Event("fade in");
-  if (!r.Until([] { return InScene("factory"); }, 200)) return r.Fail("no store");
+  if (!Arrive(r, "Chapter2B 1", "factory")) return false;
   r.SkipLines();
   if (!r.Until([] { return Tag("chasestatus") && TheInterface->CanInteract(); }, 100)) return r.Fail("no chase");
   for (int round = 0; round < 60 && TheGameState->GetTag("chasecount") != 10; ++round) {
@@ -455,9 +459,7 @@ bool PlayChase(Recorder& r) {
 // The flight from the lighthouse, late in the flight, held clear of the jellyfish to the island.
 bool PlayFlight(Recorder& r) {
   r.Event("tag lenslit 1");
-  r.Event("location Chapter2Lighthouse 0 loading01 lighthouse");
-  r.Event("fade in");
-  if (!r.Until([] { return InScene("lighthouse"); }, 200)) return r.Fail("no lighthouse");
+  if (!Arrive(r, "Chapter2Lighthouse 0 loading01 lighthouse", "lighthouse")) return false;
   r.SkipLines();
   r.Until([] { return TheInterface->CanInteract(); }, 100);
   r.ClickOn("flyer");
@@ -478,9 +480,7 @@ bool PlayFlight(Recorder& r) {
 
 // The concert late in the game: the glowing notes plucked until the amplifier is full, the credits.
 bool PlayGuitar(Recorder& r) {
-  r.Event("location Chapter2B 0 loading01 stage");
-  r.Event("fade in");
-  if (!r.Until([] { return InScene("stage"); }, 200)) return r.Fail("no stage");
+  if (!Arrive(r, "Chapter2B 0 loading01 stage", "stage")) return false;
   r.SkipLines();
   r.Event("tag guitarstatus 9");
   r.Event("guitar load");

@@ -63,6 +63,7 @@ void DispatchPending() {
 std::string PrepareGameData() {
   if (!g_folder.empty()) return "";
   g_userFolders = new ScopedUserFolders;
+  // No display at all: the offscreen driver's GL stands on its own.
   ::unsetenv("DISPLAY");
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);

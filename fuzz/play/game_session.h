@@ -1,7 +1,8 @@
 // The real game inside this process, for the whole-game fuzz target and the soak: started the way
-// the program starts it, on the demo data built into a folder of the process's own, with an X
-// server, user folders and a loopback sound device of its own, on a clock moved by hand so that a
-// run of the same steps plays the same game.
+// the program starts it, on the demo data built into a folder of the process's own, with user
+// folders and a loopback sound device of its own. Its window is on SDL's offscreen video driver,
+// where no display's focus, exposure or pointer events come in between, and its clock is moved by
+// hand, so that a run of the same steps plays the same game.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 #include "host/win32/window.h"
 
 // Builds the demo data into a folder of the process's own (the working directory from then on)
-// and opens the X server and the user folders, once; processes forked afterwards share them. An
-// empty text when ready, else why not.
+// and makes the user folders, once; processes forked afterwards share them. An empty text when
+// ready, else why not.
 std::string PrepareGameData();
 // PrepareGameData, then the window and the device of this process, once.
 std::string OpenGameProcess();

@@ -97,9 +97,7 @@ VerbHandler FindVerbHandler(const char* verb) {
 void TakeOverNotice(SceneObject& object, EventQueue* waiter) {
   EventQueue* previous = object.notifyQueue;
   object.notifyQueue = waiter;
-  if (!previous || previous == waiter || !previous->current) return;
-  for (const char* notice : {"anim", "morph", "walk", "rotate", "open", "close", "play"})
-    if (::strcasecmp(previous->current->verb, notice) == 0) return previous->EventDone(notice);
+  if (previous && previous != waiter) previous->EndObjectWait();
 }
 
 void KeepNotice(SceneObject& object, const EventQueue& queue) {

@@ -9,6 +9,9 @@
 //   dk4soak --write SEED FILE        writes that run's bytes, an input for the fuzz target
 //   dk4soak --replay FILE [--trace]  plays a fuzz target's input
 //   dk4soak --seeds FOLDER [NAME] [--trace]  records the fuzz target's seed corpus into FOLDER
+//
+// DK4_PLAY_KNOWN="text|text" counts a finding that holds one of the texts as a known fault being
+// mended, rather than reporting it.
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>

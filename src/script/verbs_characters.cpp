@@ -23,11 +23,12 @@ AnimatedModel* Actor(EventQueue& queue) { return AsAnimatedModel(queue.actor); }
 // animation or expression of it would never end.
 bool Animated(const AnimatedModel& actor) { return actor.active != 0; }
 
-// Plays the animation of "anim" and "anima"; true when its end will be reported.
+// Plays the animation of "anim" and "anima"; true when its end will be reported. The channel plays
+// whole plays, and a count of less than one (negative, a fraction, no number) for ever, as 0.
 bool PlayActorAnimation(AnimatedModel& actor, const EventRecord& event) {
   const double loops = event.arg2[0] ? std::atof(event.arg2) : 1;
   const std::uint32_t hold = ::strcasecmp(event.arg3, "stop") == 0 ? 1 : 0;
-  return actor.PlayAnimation(event.arg1, loops, hold) && loops != 0;
+  return actor.PlayAnimation(event.arg1, loops, hold) && loops >= 1;
 }
 
 // The queue's actor as a walking character, or none.

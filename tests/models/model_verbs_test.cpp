@@ -111,6 +111,9 @@ TEST_F(ModelVerbsTest, AnimCompletesAtOnceWhenNoEndWillCome) {
   } cases[] = {
       {"anim dance", false, "idle1"},         // no such animation
       {"anim walk 0", false, "walk"},         // forever
+      {"anim wave -3", false, "wave"},        // no whole play: the channel takes it for ever
+      {"anim wave 0.5", false, "wave"},
+      {"anim wave nan", false, "wave"},
       {"anima pickuplow1", false, "pickuplow1"},
       {"anim wave 2", true, "wave"},
   };

@@ -21,6 +21,7 @@
 
 #include "support/beach_scene.h"
 #include "support/opened_once.h"
+#include "support/thread_clock.h"
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
@@ -165,12 +166,6 @@ void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
 
 namespace {
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Processor time spent inside the OpenGL driver's drawing, clearing and upload calls, which are
 // the driver's work and not the game's; the calls are this program's own, passed on to the driver.

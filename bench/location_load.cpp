@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "script/event_queue.h"
 #include "support/demo_game.h"
 #include "support/opened_once.h"
+#include "support/thread_clock.h"
 #include "ui/interface.h"
 
 namespace {
@@ -56,12 +56,6 @@ bool PlayStartUp() {
   return false;
 }
 
-double ThreadMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 struct Frames {
   std::vector<double> ms;
   double readingMs = 0;  // processor time of the frames that read, beyond a median loading frame's
@@ -86,11 +80,11 @@ bool LoadOnce(const std::string& name, Frames& frames) {
   std::vector<double> reading, other;
   for (int frame = 0; frame < kMostFrames && after < kFramesAfterLoad; ++frame) {
     const bool before = Loading(), reads = Reads();
-    const double processor = ThreadMilliseconds();
+    const double processor = ThreadSeconds();
     const double ms = TimedFrame();
     if (before || Loading()) {
       frames.ms.push_back(ms);
-      (reads ? reading : other).push_back(ThreadMilliseconds() - processor);
+      (reads ? reading : other).push_back(1e3 * (ThreadSeconds() - processor));
     } else {
       ++after;
     }

@@ -168,6 +168,8 @@ class WalkingCharacter : public AnimatedModel {
 
 // Seconds the sparkle of a taken item still shows.
 extern float MagicTimer;
+// The hot spots a steered player sets off by running into them: the scene's first ones.
+constexpr int kSteeringTriggers = 3;
 
 // The object as a walking character when its class is one ('NPCX', 'PCXX'), else none.
 WalkingCharacter* AsWalkingCharacter(SceneObject* object);

@@ -30,7 +30,6 @@ constexpr float kSlideLimitDegrees = 135;
 constexpr float kItemReach = 50;
 constexpr float kCaptureReach = 65;
 constexpr int kItems = 10;
-constexpr int kTriggers = 3;
 constexpr int kJellyfish = 5;
 constexpr float kFogOffset = 768;
 constexpr float kLeavingFlightTime = 100;
@@ -209,7 +208,7 @@ void WalkingCharacter::CheckChaserTriggers(float dt) {
   ScreenPoint(&sx, &sy);
   const auto x = static_cast<std::int16_t>(Truncate(sx));
   const auto y = static_cast<std::int16_t>(Truncate(599 - sy));
-  for (std::int16_t i = 1; i <= kTriggers; ++i) {
+  for (std::int16_t i = 1; i <= kSteeringTriggers; ++i) {
     SceneObject* hotspot = Find("", i, kTagHotspot);
     if (!hotspot || !hotspot->ContainsPoint(x, y)) continue;
     inTriggerRect = 1;  // rules with "inrect" hold while its events are chosen

@@ -4,6 +4,7 @@
 
 #include "host/win32/files.h"
 #include "platform/text_file.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ void SlotFile(char (&out)[kSavePathSize], int number, const char* extension) {
 }
 
 bool SlotExists(int number) {
-  char path[kSavePathSize];
-  SlotFile(path, number, "dk4");
-  return FileExists(path, nullptr) != 0;
+  char name[16];
+  SlotName(name, number);
+  return GameState::SaveExists(name) != 0;
 }
 
 int CountSlots() {

@@ -13,8 +13,10 @@
 SceneObject* QueueDefaultActor() { return TheCurrentScene ? TheCurrentScene->GetPlayer() : nullptr; }
 
 void FinishLocationEvent(EventQueue& queue, const EventRecord& event) {
-  // A refused location began no load: the scene on screen and the queue's actor stay.
-  if (!TheLocationLoadInProgress) return;
+  // Only a load the main queue began finishes here: a refused location began none (the scene on
+  // screen and the queue's actor stay), and another queue's was handed to the main queue, whose
+  // own load may be under way.
+  if (!TheLocationLoadInProgress || (TheEventQueue && &queue != TheEventQueue)) return;
   if (TheInterface) TheInterface->SetLoadingPercent(-1);
   FinishLocationLoad(static_cast<std::int16_t>(std::atoi(event.arg2)));
   SetLocationShown(1);
@@ -35,7 +37,8 @@ void FinishSceneEvent(EventQueue& queue) {
 }
 
 void ResumeIdleScripts(EventQueue& queue) {
-  for (SceneObject* object : {queue.owner, queue.actor})
+  // The plain pointers: a list of the links themselves would link to both objects anew.
+  for (SceneObject* object : {queue.owner.get(), queue.actor.get()})
     if (WalkingCharacter* character = AsWalkingCharacter(object); character && character->typeTag == kTagNpc)
       character->ResumeIdleScript();
 }

@@ -6,7 +6,6 @@
 
 #include "app/log.h"
 #include "models/light_object.h"
-#include "platform/copy_text.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/verbs.h"
@@ -42,9 +41,7 @@ void VerbLocation(EventQueue& queue, const EventRecord& event) {
   // loads the location in its place.
   if (&queue != TheEventQueue && TheEventQueue) {
     TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
-    // It ends here as a marker: the follow-up of a finished load would enter a scene now.
-    if (queue.current) CopyText(queue.current->verb, "mainloop");
-    queue.EventDone("mainloop");
+    CompleteAtOnce(queue, event);
     return;
   }
   if (!LocationExists(event.arg1)) {

@@ -523,3 +523,32 @@ TEST_F(Locations, ALocationThatShowsNothingSaysSoOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
   }
 }
+
+// "location" from another queue (a conversation line's, an idle script's) while the main queue
+// loads a location is only handed on: the load under way goes on to its end, then the handed one.
+TEST_F(Locations, ALocationHandedOnDuringALoadLeavesThatLoadToFinish) {
+  WriteScene("scenes\\a.dk4", "A");
+  WriteScene("scenes\\b.dk4", "B");
+  WriteScene("scenes\\c.dk4", "C");
+  WriteLocation("two", {{1, "scenes\\a.dk4"}, {0, "scenes\\b.dk4"}});
+  WriteLocation("other", {{1, "scenes\\c.dk4"}});
+  TheEventQueue->AddEvent("location", "two");
+  Frame(0.01f);
+  ASSERT_EQ(TheLocationLoadInProgress, 1);
+  EventQueue line;
+  line.QueueEvents("location other, wait 5", nullptr, 0);
+  line.Update(0.01f);
+  ASSERT_EQ(line.pending.size(), 1u);  // the handed event is done
+  EXPECT_STREQ(line.pending.front().verb, "wait");
+  EXPECT_EQ(TheLocationLoadInProgress, 1);
+  EXPECT_EQ(TheCurrentScene, nullptr);
+
+  for (int frame = 0; frame < 100 && TheEventQueue->pending.size() > 1; ++frame) Frame(0.01f);
+  EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"A", "B"}));
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "A");
+  for (int frame = 0; frame < 100 && !TheEventQueue->pending.empty(); ++frame) Frame(0.01f);
+  EXPECT_EQ(LoadedNames(), std::vector<std::string>{"C"});
+  ASSERT_NE(TheCurrentScene, nullptr);
+  EXPECT_STREQ(TheCurrentScene->name, "C");
+}

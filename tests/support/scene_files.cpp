@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 
 #include "host/win32/files.h"
@@ -11,6 +10,7 @@
 #include "scene/record_io.h"
 #include "scene/scene.h"
 #include "scene/scene_object_list.h"
+#include "support/thread_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -48,16 +48,6 @@ RecordingObject::RecordingObject(TypeTag tag, std::uint32_t flags, bool layered)
 std::vector<std::string>* RecordingObject::callLog = nullptr;
 int RecordingObject::loads = 0;
 double RecordingObject::loadSeconds = 0;
-
-namespace {
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 void RecordingObject::RenderBackground() {
   if (callLog) callLog->push_back(std::string("back ") + name);

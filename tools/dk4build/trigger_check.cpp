@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kTriggers = 3;  // the steering looks at the first three hot spots
-
 bool IsTrigger(const SceneObject& o) {
   for (const auto& rule : o.eventRules)
     if (ContainsNoCase(rule->condition, "inrect")) return true;
@@ -31,7 +29,7 @@ void CheckTriggersAfterReset(BuildContext& ctx, const SceneObjectList& list, con
   TheCurrentScene = &scene;
   int hotspots = 0;
   for (SceneObject* object : list.objects) {
-    if (object->typeTag != kTagHotspot || ++hotspots > kTriggers) continue;
+    if (object->typeTag != kTagHotspot || ++hotspots > kSteeringTriggers) continue;
     char events[256];
     object->GetEvents(events, 0);
     if (IsTrigger(*object) && events[0])

@@ -17,6 +17,14 @@ namespace {
 
 constexpr float kPlayerWalkIn = 100, kFollowerWalkIn = 50;  // how far characters walk in on entry
 
+// Where a player or follower entering by `e` stands once it has walked in along its heading.
+void WalkInEnd(const WalkingCharacter& c, const EntryPoint& e, float (&end)[3]) {
+  const float walkIn = c.followsPlayer ? kFollowerWalkIn : kPlayerWalkIn;
+  end[0] = e.position[0] + walkIn * std::sin(e.rotation[1]);
+  end[1] = 0;
+  end[2] = e.position[2] + walkIn * std::cos(e.rotation[1]);
+}
+
 struct Point {
   float x, y;
 };
@@ -147,7 +155,6 @@ void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const Sc
   for (SceneObject* object : list.objects) {
     const WalkingCharacter* c = AsWalkingCharacter(object);
     if (!c || !(c->isDefaultPlayer || c->followsPlayer)) continue;
-    const float walkIn = c->followsPlayer ? kFollowerWalkIn : kPlayerWalkIn;
     auto check = [&](const float* position, const std::string& what) {
       std::uint16_t x, z;
       camera.WorldToCell(position[0], position[2], &x, &z);
@@ -161,8 +168,8 @@ void CheckCharacterPlaces(BuildContext& ctx, const SceneCamera& camera, const Sc
       const std::string entry = "entry point " + std::to_string(e.id);
       check(e.position, entry);
       if (standing.count(object)) continue;
-      const float yaw = e.rotation[1];
-      const float end[3] = {e.position[0] + walkIn * std::sin(yaw), 0, e.position[2] + walkIn * std::cos(yaw)};
+      float end[3];
+      WalkInEnd(*c, e, end);
       check(end, "the walk in from " + entry);
     }
   }
@@ -265,9 +272,7 @@ std::vector<Place> Places(const SceneObjectList& list, const std::set<const Scen
       p.at[0] = e->position[0], p.at[2] = e->position[2];
       p.what = "entry point " + std::to_string(e->id);
       if (walkedIn && Walks(*c) && !standing.count(object)) {
-        const float walkIn = c->followsPlayer ? kFollowerWalkIn : kPlayerWalkIn;
-        p.at[0] += walkIn * std::sin(e->rotation[1]);
-        p.at[2] += walkIn * std::cos(e->rotation[1]);
+        WalkInEnd(*c, *e, p.at);
         p.what = "the walk in from " + p.what;
       }
     }

@@ -104,6 +104,13 @@ void KeepNotice(SceneObject& object, const EventQueue& queue) {
   if (object.notifyQueue == &queue) object.notifyQueue = nullptr;
 }
 
+bool GiveToMainQueue(EventQueue& queue, const EventRecord& event) {
+  if (&queue == TheEventQueue || !TheEventQueue) return false;
+  TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
+  CompleteAtOnce(queue, event);
+  return true;
+}
+
 int VerbCount() { return static_cast<int>(std::size(kVerbs)); }
 
 const char* VerbName(int index) { return index >= 0 && index < VerbCount() ? kVerbs[index].name : nullptr; }

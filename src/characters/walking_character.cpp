@@ -83,6 +83,10 @@ float WalkingCharacter::HeadingToward(const float* point) const {
   return degrees < 0 ? degrees + 360 : degrees;
 }
 
+bool WalkingCharacter::MovesByItself() {
+  return IsVisible() && !mouseSteering && !flying;
+}
+
 void WalkingCharacter::Update(float dt) {
   AnimatedModel::Update(dt);
   if (!IsVisible()) return;
@@ -293,7 +297,7 @@ bool WalkingCharacter::HasModel() const {
 
 // A character whose model could not be read stands where its record put it.
 int WalkingCharacter::WalkTo(std::int16_t cellX, std::int16_t cellY, std::uint32_t scripted, SceneObject* target) {
-  if (!TheCurrentScene || !HasModel()) return 0;
+  if (!TheCurrentScene || !HasModel() || !MovesByItself()) return 0;
   std::uint16_t startX = kOffGrid, startY = kOffGrid;
   TheCurrentScene->camera.WorldToCell(position[0], position[2], &startX, &startY);
   if (cellX == -1) cellX = static_cast<std::int16_t>(startX);
@@ -349,6 +353,7 @@ void WalkingCharacter::Stop() {
 }
 
 int WalkingCharacter::TurnTo(float degrees) {
+  if (!MovesByItself()) return 0;
   if (degrees < 0 || degrees > 360) degrees = Wrapped(std::fmod(degrees, 360.0f));
   if (!PlanTurn(degrees)) return 0;
   turnRate = 1000;

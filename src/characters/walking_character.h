@@ -145,6 +145,10 @@ class WalkingCharacter : public AnimatedModel {
   void EndWalk();
   // Whether the model file was read: a character without one never walks.
   bool HasModel() const;
+  // Whether its update walks and turns it: not while hidden (or in a scene not shown) or steered
+  // by a mini-game. Only such a character takes a walk or a turn, whose notice would otherwise
+  // never come.
+  bool MovesByItself();
   // The move speed, or the default one when a damaged record gave none that moves.
   float MoveSpeed() const;
   // The yaw in degrees; a damaged one far out of range is brought within 0..360, none reads 0.

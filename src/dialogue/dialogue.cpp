@@ -264,6 +264,10 @@ void Dialogue::ReportEnd() {
 
 int Dialogue::IsBusy() { return active || !EndQueueIdle() ? 1 : 0; }
 
+void Dialogue::SceneLeft() {
+  if (IsBusy()) ReportEnd();
+}
+
 void DeleteDialogue(Dialogue* d) {
   if (!d) return;
   if (d->updating_) {

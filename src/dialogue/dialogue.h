@@ -88,6 +88,9 @@ class Dialogue {
   // Whether the line named by the letters conversation, topic and line has been said.
   int WasSaid(const char* code);
   int IsBusy();
+  // Its scene is no longer current, and so the conversation is not updated until the scene comes
+  // back: it waits there, and the main queue's "talk" that waits for its end goes on meanwhile.
+  void SceneLeft();
 
   void Update(float dt);
   void Draw();

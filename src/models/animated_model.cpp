@@ -208,6 +208,8 @@ int AnimatedModel::PlayAnimation(const char* animation, double loops, std::uint3
   const bool substituted = FindSubstitution(animation, played) != 0;
   if (substituted) CopyText(reported, animation);
   int result = model->PlayMain(played, reported, loops);
+  // A script's animation cut short by this one ends for the script too: no end of its own comes.
+  if (result) ReportDone("anim");
 
   if (hasLayerVariants) {
     char layer[sizeof played + 1];

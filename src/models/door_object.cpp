@@ -61,14 +61,21 @@ int DoorObject::IsAnimating() {
   return model && model->mainChannel.control ? 1 : 0;
 }
 
-void DoorObject::StopAnimation() { FreeMainControl(Model()); }
+void DoorObject::StopAnimation() { DropAnimation(); }
+
+// The animation ends cut short: a script that waits for it goes on, as nothing else will tell it.
+void DoorObject::DropAnimation() {
+  FreeMainControl(Model());
+  ReportDone("open");
+  ReportDone("close");
+}
 
 // An open door is shown open at once: "open" played and posed five seconds in.
 void DoorObject::SetActive(int on) {
   const bool opened = on && IsOpen();
   ModelResource* model = Model();
   if (on && !opened && model && model->mainChannel.control && !GrannyControlIsComplete(model->mainChannel.control))
-    FreeMainControl(model);  // a closed door drops a half-played animation
+    DropAnimation();  // a closed door drops a half-played animation
   AnimatedModel::SetActive(on);
   Update(0.01f);
   if (opened && model && !model->mainChannel.control) {

@@ -25,6 +25,10 @@ class DoorObject : public AnimatedModel {
   void OpenTag(char (&out)[64]);
 
   std::uint32_t stayOpen = 0;  // an ended "open" records the door as open
+
+ private:
+  // Lets the main channel's control go, and tells a script that waits for it.
+  void DropAnimation();
 };
 
 SceneObject* CreateDoorObject();

@@ -253,10 +253,7 @@ void Animation2D::AdvanceFrame() {
 
 void Animation2D::SetActive(int on) {
   SceneObject::SetActive(on);
-  if (!on) {
-    notifyQueue = nullptr;
-    return;
-  }
+  if (!on) return;
   if (!TheGameState) return;
   char key[64];
   StateKey(key);

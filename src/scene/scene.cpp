@@ -137,6 +137,7 @@ void Scene::Activate() {
 void Scene::Deactivate() {
   camera.SetActive(0);
   for (SceneObject* object : objects->objects) object->SetActive(0);
+  if (dialogue) dialogue->SceneLeft();
 }
 
 void Scene::RunEntryEvent() {

@@ -10,6 +10,7 @@
 #include "scene/location.h"
 #include "scene/object_sound.h"
 #include "scene/scene.h"
+#include "script/event_queue.h"
 #include "script/condition.h"
 #include "ui/interface.h"
 
@@ -88,6 +89,12 @@ void SceneObject::CopyFrom(const SceneObject& other) {
 void SceneObject::SetActive(int on) {
   active = static_cast<std::uint32_t>(on);
   Refresh();
+  // Left with its scene, the object is updated no more: what a script waits for of it ends here.
+  if (!on && notifyQueue) {
+    EventQueue* queue = notifyQueue;
+    notifyQueue = nullptr;
+    queue->EndObjectWait();
+  }
 }
 
 void SceneObject::Refresh() {

@@ -119,6 +119,12 @@ void EventQueue::SpawnNextEvent() {
   if (outermost) dispatching_ = false;
 }
 
+void EventQueue::EndObjectWait() {
+  if (!busy || !current) return;
+  for (const char* notice : {"anim", "morph", "walk", "rotate", "open", "close", "play"})
+    if (Is(current->verb, notice)) return EventDone(notice);
+}
+
 void EventQueue::EventDone(const char* verb) {
   if (!busy || !current || !verb || !Is(verb, current->verb)) return;
   Log("event done: %s current event: %s", verb, current->verb);

@@ -36,6 +36,9 @@ class EventQueue : public Linkable {
   void SpawnNextEvent();
   // The completion notice: ignored unless an event runs and `verb` is its verb (ignoring case).
   void EventDone(const char* verb);
+  // The object that the running event waits for will send no notice (its action was cut short or
+  // taken over, or its scene was left): an event of a verb that waits for an object completes now.
+  void EndObjectWait();
   void PollCurrentEvent();
   // A key press: ends a running "wait", or a running "movie" unless its name contains "legal".
   void SkipEvent(WPARAM key, LPARAM keyData);

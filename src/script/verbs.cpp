@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <iterator>
+
+#include "scene/scene_object.h"
+
 namespace {
 
 struct VerbRow {
@@ -89,6 +93,27 @@ VerbHandler FindVerbHandler(const char* verb) {
     if (::strcasecmp(row.name, verb) == 0) return row.handler;
   return nullptr;
 }
+
+void TakeOverNotice(SceneObject& object, EventQueue* waiter) {
+  EventQueue* previous = object.notifyQueue;
+  object.notifyQueue = waiter;
+  if (previous && previous != waiter) previous->EndObjectWait();
+}
+
+void KeepNotice(SceneObject& object, const EventQueue& queue) {
+  if (object.notifyQueue == &queue) object.notifyQueue = nullptr;
+}
+
+bool GiveToMainQueue(EventQueue& queue, const EventRecord& event) {
+  if (&queue == TheEventQueue || !TheEventQueue) return false;
+  TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
+  CompleteAtOnce(queue, event);
+  return true;
+}
+
+int VerbCount() { return static_cast<int>(std::size(kVerbs)); }
+
+const char* VerbName(int index) { return index >= 0 && index < VerbCount() ? kVerbs[index].name : nullptr; }
 
 void DispatchVerb(EventQueue& queue, const EventRecord& event) {
   if (VerbHandler handler = FindVerbHandler(event.verb))

@@ -12,8 +12,25 @@ void DispatchVerb(EventQueue& queue, const EventRecord& event);
 
 // The handler for `verb`, or null.
 VerbHandler FindVerbHandler(const char* verb);
+// The verbs of the table, in its order; null past its end.
+int VerbCount();
+const char* VerbName(int index);
 
 inline void CompleteAtOnce(EventQueue& queue, const EventRecord& event) { queue.EventDone(event.verb); }
+
+// Only the main queue polls a location load or a movie, and every other queue (an idle script's, a
+// conversation's) stops with its scene when the load or the movie takes the scene away, often in
+// the middle of its own update: on another queue the event is given to the main queue, which runs
+// it in its place, and completes. True when it was given.
+bool GiveToMainQueue(EventQueue& queue, const EventRecord& event);
+
+// An action of the object started by this queue's verb: its notice goes to `waiter` (none when the
+// verb does not wait). An object reports to one queue only, so another queue still waiting for the
+// object's previous action, which this one replaces, goes on now rather than wait for ever.
+void TakeOverNotice(SceneObject& object, EventQueue* waiter);
+// The verb started nothing: the object keeps reporting to whoever waits for it, unless that was
+// this queue.
+void KeepNotice(SceneObject& object, const EventQueue& queue);
 
 // Flow and input (verbs_flow.cpp)
 void VerbJuncture(EventQueue& queue, const EventRecord& event);

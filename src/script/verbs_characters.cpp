@@ -19,11 +19,16 @@ namespace {
 // The queue's actor as a model; any other actor counts as none.
 AnimatedModel* Actor(EventQueue& queue) { return AsAnimatedModel(queue.actor); }
 
-// Plays the animation of "anim" and "anima"; true when its end will be reported.
+// An actor left in a scene not shown (a "scene" switch found none of its name) is not updated: an
+// animation or expression of it would never end.
+bool Animated(const AnimatedModel& actor) { return actor.active != 0; }
+
+// Plays the animation of "anim" and "anima"; true when its end will be reported. The channel plays
+// whole plays, and a count of less than one (negative, a fraction, no number) for ever, as 0.
 bool PlayActorAnimation(AnimatedModel& actor, const EventRecord& event) {
   const double loops = event.arg2[0] ? std::atof(event.arg2) : 1;
   const std::uint32_t hold = ::strcasecmp(event.arg3, "stop") == 0 ? 1 : 0;
-  return actor.PlayAnimation(event.arg1, loops, hold) && loops != 0;
+  return actor.PlayAnimation(event.arg1, loops, hold) && loops >= 1;
 }
 
 // The queue's actor as a walking character, or none.
@@ -46,27 +51,31 @@ int StartTurn(WalkingCharacter& walker, const EventRecord& event) {
 
 // The walk or turn reports `notice` to this queue when it started; otherwise the event is done.
 void WaitFor(EventQueue& queue, WalkingCharacter& walker, int started, const char* notice) {
-  walker.notifyQueue = started ? &queue : nullptr;
-  if (!started) queue.EventDone(notice);
+  if (started) return TakeOverNotice(walker, &queue);
+  KeepNotice(walker, queue);
+  queue.EventDone(notice);
+}
+
+// A walk or turn that started without a queue waiting for it.
+void Unwaited(EventQueue& queue, WalkingCharacter& walker, int started) {
+  if (started) return TakeOverNotice(walker, nullptr);
+  KeepNotice(walker, queue);
 }
 
 }  // namespace
 
 void VerbAnim(EventQueue& queue, const EventRecord& event) {
   AnimatedModel* actor = Actor(queue);
-  if (!actor) return CompleteAtOnce(queue, event);
-  if (PlayActorAnimation(*actor, event)) {
-    actor->notifyQueue = &queue;
-    return;
-  }
-  actor->notifyQueue = nullptr;
+  if (!actor || !Animated(*actor)) return CompleteAtOnce(queue, event);
+  if (PlayActorAnimation(*actor, event)) return TakeOverNotice(*actor, &queue);
+  KeepNotice(*actor, queue);
   CompleteAtOnce(queue, event);
 }
 
 void VerbAnima(EventQueue& queue, const EventRecord& event) {
   if (AnimatedModel* actor = Actor(queue)) {
     PlayActorAnimation(*actor, event);
-    actor->notifyQueue = nullptr;
+    TakeOverNotice(*actor, nullptr);
   }
   CompleteAtOnce(queue, event);
 }
@@ -98,11 +107,8 @@ void VerbLoop(EventQueue& queue, const EventRecord& event) {
 
 void VerbMorph(EventQueue& queue, const EventRecord& event) {
   AnimatedModel* actor = Actor(queue);
-  if (actor && actor->SetExpression(event.arg1) == 1) {
-    actor->notifyQueue = &queue;
-    return;
-  }
-  if (actor) actor->notifyQueue = nullptr;
+  if (actor && Animated(*actor) && actor->SetExpression(event.arg1) == 1) return TakeOverNotice(*actor, &queue);
+  if (actor) KeepNotice(*actor, queue);
   CompleteAtOnce(queue, event);
 }
 
@@ -113,10 +119,7 @@ void VerbRotate(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbRotatea(EventQueue& queue, const EventRecord& event) {
-  if (WalkingCharacter* walker = Walker(queue)) {
-    StartTurn(*walker, event);
-    walker->notifyQueue = nullptr;
-  }
+  if (WalkingCharacter* walker = Walker(queue)) Unwaited(queue, *walker, StartTurn(*walker, event));
   CompleteAtOnce(queue, event);
 }
 
@@ -152,10 +155,7 @@ void VerbWalk(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbWalka(EventQueue& queue, const EventRecord& event) {
-  if (WalkingCharacter* walker = Walker(queue)) {
-    StartWalk(*walker, event);
-    walker->notifyQueue = nullptr;
-  }
+  if (WalkingCharacter* walker = Walker(queue)) Unwaited(queue, *walker, StartWalk(*walker, event));
   CompleteAtOnce(queue, event);
 }
 

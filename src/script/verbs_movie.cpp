@@ -6,6 +6,7 @@
 #include "script/verbs.h"
 
 void VerbMovie(EventQueue& queue, const EventRecord& event) {
+  if (GiveToMainQueue(queue, event)) return;  // only its movie is shown and polled
   if (TheCurrentScene) {
     TheCurrentScene->Deactivate();
     TheCurrentScene = nullptr;  // until a later "scene" or "location" brings one back

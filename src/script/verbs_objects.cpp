@@ -25,12 +25,12 @@ DoorObject* DoorOf(const EventRecord& event) {
 // has no such animation.
 void PlayDoor(EventQueue& queue, const EventRecord& event, DoorObject* door, const char* animation, bool waits) {
   if (!door) return CompleteAtOnce(queue, event);
-  const int played = door->PlayAnimation(animation, 1, 0);
-  if (!played || !waits) {
-    door->notifyQueue = nullptr;
+  if (!door->PlayAnimation(animation, 1, 0)) {
+    KeepNotice(*door, queue);
     return CompleteAtOnce(queue, event);
   }
-  door->notifyQueue = &queue;
+  TakeOverNotice(*door, waits ? &queue : nullptr);
+  if (!waits) CompleteAtOnce(queue, event);
 }
 
 SceneObject* NamedObject(const EventRecord& event) {
@@ -92,13 +92,13 @@ void VerbPlay(EventQueue& queue, const EventRecord& event) {
   const bool takesStart = TakesStart(object);
   object->Play();
   if (!takesStart || !RunWillReport(object)) return CompleteAtOnce(queue, event);
-  object->notifyQueue = &queue;  // waits for the run's "play"
+  TakeOverNotice(*object, &queue);  // waits for the run's "play"
 }
 
 void VerbPlaya(EventQueue& queue, const EventRecord& event) {
   if (SceneObject* object = PlayTarget(queue, event)) {
     object->Play();
-    object->notifyQueue = nullptr;
+    TakeOverNotice(*object, nullptr);
   }
   CompleteAtOnce(queue, event);
 }

@@ -36,14 +36,7 @@ void VerbLight(EventQueue& queue, const EventRecord& event) {
 }
 
 void VerbLocation(EventQueue& queue, const EventRecord& event) {
-  // Only the main queue polls a load. Every other queue (an idle script's, a conversation's) goes
-  // with its scene when the load drops it, often in the middle of its own update: the main queue
-  // loads the location in its place.
-  if (&queue != TheEventQueue && TheEventQueue) {
-    TheEventQueue->AddEvent(event.verb, event.arg1, event.arg2, event.arg3, event.arg4);
-    CompleteAtOnce(queue, event);
-    return;
-  }
+  if (GiveToMainQueue(queue, event)) return;
   if (!LocationExists(event.arg1)) {
     // Loading it would drop the scenes on screen for none: the current scene stays.
     if (TheCurrentScene)

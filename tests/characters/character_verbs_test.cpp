@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "characters/walking_character.h"
@@ -166,6 +167,69 @@ TEST_F(CharacterVerbs, VerbsWithoutAWalkingActorCompleteAtOnce) {
     EXPECT_TRUE(stage.queue.pending.empty()) << verb;
   }
   EXPECT_EQ(hero->state, kWalkIdle);
+}
+
+// A character that its update does not move (steered or flown by a mini-game, hidden, or left in a
+// scene that is not current) takes no walk or turn: the verbs complete at once rather than wait for
+// ever for a notice that no frame would send.
+TEST_F(CharacterVerbs, CharactersThatDoNotMoveTakeNoWalkOrTurn) {
+  struct Case {
+    const char* state;
+    std::function<void()> enter, leave;
+  };
+  const Case cases[] = {
+      {"steered", [&] { hero->mouseSteering = 1; }, [&] { hero->mouseSteering = 0; }},
+      {"flying", [&] { hero->flying = 1; }, [&] { hero->flying = 0; }},
+      {"hidden", [&] { hero->Hide(); }, [&] { hero->Show(); }},
+      {"in a scene not shown", [&] { hero->SetActive(0); }, [&] { hero->SetActive(1); }},
+  };
+  for (const Case& c : cases) {
+    c.enter();
+    for (const char* events : {"walk 30 32", "run 30 32", "walk friend", "rotate 180", "rotate camera"}) {
+      stage.AddNpc("friend", 30, 40);
+      Queue(events);
+      stage.Run(0.05f);
+      EXPECT_FALSE(stage.Waiting()) << events << " on a character " << c.state;
+      EXPECT_EQ(hero->notifyQueue, nullptr) << events << " on a character " << c.state;
+    }
+    c.leave();
+  }
+  // Shown, active and on foot again, it walks.
+  Queue("walk 30 32");
+  EXPECT_TRUE(stage.Waiting());
+}
+
+// A walk or turn another queue starts takes the character over: the queue that waited for its
+// first walk goes on; a walk that does not start leaves the first one going.
+TEST_F(CharacterVerbs, AWalkTakenOverByAnotherQueueLetsTheFirstGoOn) {
+  for (const auto& [second, firstGoesOn] :
+       {std::pair{"walk 20 40", true}, std::pair{"walka 20 40", true}, std::pair{"rotate 180", true},
+        std::pair{"walk 99 99", false}, std::pair{"walk nobody", false}}) {
+    hero->Stop();
+    stage.CellCentre(10, 32, hero->position);
+    Queue("walk 30 32");
+    ASSERT_TRUE(stage.Waiting());
+    EventQueue other;
+    other.QueueEvents(second, nullptr, 0);
+    other.Update(0.01f);
+    EXPECT_EQ(!stage.Waiting(), firstGoesOn) << second;
+    Until([&] { return !stage.Waiting() && hero->state == kWalkIdle; });
+    EXPECT_FALSE(stage.Waiting()) << second << ": the first walk never ended";
+    hero->notifyQueue = nullptr;
+  }
+}
+
+// The steering plays its own run and idle: a script's animation of a steered character ends at
+// the next frame for its script too.
+TEST_F(CharacterVerbs, AnAnimationOfASteeredCharacterEndsForItsScript) {
+  stage.WriteFigure("dancer", {"idle1", "walk", "run", "rotate", "wave"});
+  NpcCharacter* dancer = stage.AddNpc("dancer", 12, 32, 90);
+  dancer->mouseSteering = 1;
+  Queue("setchar dancer,anim wave 3");
+  stage.queue.Update(0.01f);
+  ASSERT_EQ(Current(), "anim");
+  stage.Run(0.1f);
+  EXPECT_FALSE(stage.Waiting());
 }
 
 class IdleVerbs : public CharacterVerbs {

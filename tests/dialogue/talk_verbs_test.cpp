@@ -1,9 +1,11 @@
 // The verbs "talk", "talka" and "retalk": reading their codes, choosing the scene's or a hosted
 // dialogue, and completing with the conversation's end notice on the main queue only.
+#include <cstdio>
 #include <string>
 
 #include "conversation_fixture.h"
 #include "platform/random.h"
+#include "scene/location.h"
 #include "script/event_queue.h"
 #include "state/game_state.h"
 #include "ui/interface.h"
@@ -90,6 +92,56 @@ TEST_F(ConversationTest, TalkCompletesWithTheEndOfTheConversation) {
   EXPECT_FALSE(d->IsBusy());
   Frame(*d, 0.01f);
   EXPECT_EQ(TheGameState->GetTag("after"), 1);
+}
+
+// A conversation is updated only while its scene is current. Left for another scene (by a line's
+// own script, or by any other queue), it waits there, and the "talk" that started it goes on rather
+// than hold the player for ever; back in its scene it plays on to its end.
+TEST_F(ConversationTest, TalkGoesOnWhenTheConversationsSceneIsLeft) {
+  new Interface;
+  WriteFileBytes("scenes/pier.scn", "");
+  struct Case {
+    const char* what;
+    const char* endScript;  // of the first line
+    bool switchHere;        // the scene is switched by another queue while the line plays
+  };
+  for (const Case& c : {Case{"a line's end script", "scene pier", false}, Case{"another queue", "0", true}}) {
+    Dialogue* d = LoadSceneDialogue("inn", {{"a", "a", "a", "dk", "Wait here", "0", "0", "0", c.endScript},
+                                            {"a", "a", "b", "dk", "Back again"}});
+    Scene* inn = scene_;
+    TheLoadedScenes.push_back(inn);  // the location's scenes own them now
+    scene_ = nullptr;
+    auto* pier = new Scene;
+    ASSERT_EQ(pier->Load("scenes\\pier.scn"), 1);
+    TheLoadedScenes.push_back(pier);
+    std::snprintf(inn->name, sizeof inn->name, "inn");  // empty scene files name no scene
+    std::snprintf(pier->name, sizeof pier->name, "pier");
+    TheEventQueue->AddEvent("talk", "aa");
+    TheEventQueue->AddEvent("tag", "after", "1");
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        TheEventQueue->Update(0.1f);
+        TheInterface->UpdateDialogues(0.1f);
+      }
+    };
+    frames(1);
+    ASSERT_TRUE(d->active) << c.what;
+    if (c.switchHere) SwitchScene("pier", 1, 1);
+    frames(40);
+    EXPECT_EQ(TheCurrentScene, pier) << c.what;
+    EXPECT_EQ(TheGameState->GetTag("after"), 1) << c.what;
+    EXPECT_FALSE(TheEventQueue->busy) << c.what;
+    EXPECT_TRUE(d->IsBusy()) << c.what;  // it waits with its scene
+
+    SwitchScene("inn", 1, 1);
+    frames(60);
+    EXPECT_FALSE(d->IsBusy()) << c.what;
+    EXPECT_TRUE(d->WasSaid("aab")) << c.what;
+    TheEventQueue->ClearEvents();
+    TheGameState->RemoveTag("after");
+    DeleteAllScenes();
+  }
+  delete TheInterface;
 }
 
 TEST_F(ConversationTest, OtherQueuesAndHostedDialogues) {

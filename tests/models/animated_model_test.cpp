@@ -46,6 +46,12 @@ class AnimatedModelTest : public ::testing::Test {
     for (float t = 0; t < seconds - 1e-4f; t += dt) model.Update(dt);
   }
   static std::string Main(AnimatedModel& model) { return model.GetCurrentAnimation(); }
+  // The queue runs an event of that verb and word, waiting for its notice.
+  static void Await(EventQueue& queue, const char* verb, const char* word = nullptr) {
+    queue.AddEvent(verb, word);
+    queue.busy = 1;
+    queue.current = &queue.pending.front();
+  }
   // The first animation of a loaded record: what a control of that animation plays.
   static const granny_animation* AnimationOf(AnimatedModel& model, const char* name) {
     for (auto& record : model.Model()->animations)
@@ -212,9 +218,7 @@ TEST_F(AnimatedModelTest, AnAnimationEndsWithItsFollowUpThenTheIdleAndTellsItsQu
   auto model = Make("npc_model.gr2");
   model->SetActive(1);
   EventQueue queue;
-  queue.AddEvent("anim", "pickuplow1");
-  queue.busy = 1;
-  queue.current = &queue.pending.front();
+  Await(queue, "anim", "pickuplow1");
   ASSERT_EQ(model->PlayAnimation("pickuplow1", 1, 0), 1);
   model->notifyQueue = &queue;
   std::vector<std::string> mains;
@@ -238,6 +242,33 @@ TEST_F(AnimatedModelTest, AnAnimationEndsWithItsFollowUpThenTheIdleAndTellsItsQu
   // Anything else played ends the hold.
   model->PlayAnimation("idle1", 0, 0);
   EXPECT_EQ(model->holdLastPose, 0u);
+}
+
+// A script's animation that another one cuts short (a walk's, a mini-game's, another script's)
+// ends for the script too: its queue hears "anim" rather than wait for an end that never comes.
+TEST_F(AnimatedModelTest, AnAnimationCutShortTellsTheQueueThatWaitedForIt) {
+  WriteModel("npc_", {"idle1", "walk", "wave"});
+  auto model = Make("npc_model.gr2");
+  model->SetActive(1);
+  for (const auto& [next, loops] : {std::pair{"walk", 0.0}, std::pair{"idle1", 1.0}}) {
+    EventQueue queue;
+    Await(queue, "anim", "wave");
+    ASSERT_EQ(model->PlayAnimation("wave", 3, 0), 1);
+    model->notifyQueue = &queue;
+    Run(*model, 0.2f);
+    ASSERT_EQ(queue.busy, 1);
+    model->PlayAnimation(next, loops, 0);
+    EXPECT_EQ(queue.busy, 0) << next;
+    EXPECT_TRUE(queue.pending.empty()) << next;
+    EXPECT_EQ(model->notifyQueue, nullptr) << next;
+  }
+  // A queue waiting for something else than an animation keeps waiting.
+  EventQueue walker;
+  Await(walker, "walk");
+  model->notifyQueue = &walker;
+  model->PlayAnimation("walk", 0, 0);
+  EXPECT_EQ(walker.busy, 1);
+  EXPECT_EQ(model->notifyQueue, &walker);
 }
 
 // The finished animation's end notice comes every update while its follow-up is missing: the

@@ -227,6 +227,28 @@ TEST_F(DoorItemTest, EnteringDropsAHalfPlayedAnimationOfAClosedDoorButKeepsThatO
   EXPECT_EQ(door.Model()->mainChannel.control, opening);  // not replayed
 }
 
+// A door's animation dropped on entering its scene again, or stopped by the chase's reset, ends
+// for the script that waits for it too.
+TEST_F(DoorItemTest, ADroppedOrStoppedAnimationEndsTheEventThatWaitsForIt) {
+  DoorObject& door = AddDoor();
+  for (const auto& [animation, cut] :
+       {std::pair<const char*, void (*)(DoorObject&)>{"close", [](DoorObject& d) { d.SetActive(1); }},
+        {"open", [](DoorObject& d) { d.StopAnimation(); }}}) {
+    EventQueue queue;
+    queue.AddEvent(animation, "door");
+    queue.busy = 1;
+    queue.current = &queue.pending.front();
+    ASSERT_EQ(door.PlayAnimation(animation, 1, 0), 1);
+    door.notifyQueue = &queue;
+    Run(door, 0.3f);
+    ASSERT_EQ(queue.busy, 1);
+    cut(door);
+    EXPECT_EQ(door.IsAnimating(), 0) << animation;
+    EXPECT_EQ(queue.busy, 0) << animation;
+    EXPECT_EQ(door.notifyQueue, nullptr) << animation;
+  }
+}
+
 TEST_F(DoorItemTest, TheWaitingEventCompletesAtTheEndAndTheAnimationSoundStops) {
   UseLoopbackAudio();
   SoundSetting = 10;

@@ -111,6 +111,9 @@ TEST_F(ModelVerbsTest, AnimCompletesAtOnceWhenNoEndWillCome) {
   } cases[] = {
       {"anim dance", false, "idle1"},         // no such animation
       {"anim walk 0", false, "walk"},         // forever
+      {"anim wave -3", false, "wave"},        // no whole play: the channel takes it for ever
+      {"anim wave 0.5", false, "wave"},
+      {"anim wave nan", false, "wave"},
       {"anima pickuplow1", false, "pickuplow1"},
       {"anim wave 2", true, "wave"},
   };
@@ -121,6 +124,18 @@ TEST_F(ModelVerbsTest, AnimCompletesAtOnceWhenNoEndWillCome) {
     EXPECT_EQ(hero_->notifyQueue, c.waits ? &queue_ : nullptr) << c.events;
     queue_.ClearEvents();
   }
+}
+
+// A model of a scene not shown is not updated: an animation or expression of it would never end.
+TEST_F(ModelVerbsTest, AnActorOfASceneNotShownIsNotWaitedFor) {
+  actor_ = hero_;
+  hero_->SetActive(0);
+  for (const char* events : {"anim wave 2", "morph happy"}) {
+    EXPECT_FALSE(Waits(events)) << events;
+    EXPECT_EQ(hero_->notifyQueue, nullptr) << events;
+  }
+  hero_->SetActive(1);
+  EXPECT_TRUE(Waits("anim wave 2"));
 }
 
 TEST_F(ModelVerbsTest, PoseAttachmentsAndShadow) {
@@ -216,6 +231,37 @@ TEST_F(ModelVerbsTest, DoorsOpenAndCloseForTheirEvents) {
   ASSERT_TRUE(Waits("open hatch"));  // no door of that name: the scene's first
   EXPECT_EQ(door->stayOpen, 0u);
   RunUntilEmpty();
+}
+
+// An object reports to one queue: a second queue's verb that starts another action of it lets the
+// queue that waited for the first go on; a verb that starts nothing leaves it waiting.
+TEST_F(ModelVerbsTest, AnObjectTakenOverByAnotherQueueLetsTheFirstGoOn) {
+  Add<DoorObject>(kTagDoor, "door_model.gr2");
+  Add<DoorObject>(kTagDoor, "gate_model.gr2");
+  actor_ = hero_;
+  struct Case {
+    const char* first;
+    const char* second;
+    bool firstGoesOn;
+  };
+  const Case cases[] = {
+      {"open door", "close door", true},   {"open door", "opena door", true},
+      {"close door", "close gate", false},  // the gate has no animation: nothing of the door changes
+      {"morph happy", "anim wave", true},  {"anim wave 3", "morph happy", true},
+      {"anim wave 3", "anima wave", true}, {"morph happy", "morph nobody", true},
+  };
+  for (const Case& c : cases) {
+    queue_.ClearEvents();
+    ASSERT_TRUE(Waits(c.first)) << c.first;
+    EventQueue other;
+    other.QueueEvents(c.second, nullptr, 0);
+    other.actor = hero_;
+    other.Update(0.01f);
+    EXPECT_EQ(queue_.pending.empty(), c.firstGoesOn) << c.first << " then " << c.second;
+    RunUntilEmpty();
+    EXPECT_TRUE(queue_.pending.empty()) << c.first << " then " << c.second << " never ended";
+    for (SceneObject* o : scene_.objects->objects) o->notifyQueue = nullptr;
+  }
 }
 
 TEST_F(ModelVerbsTest, TheInstanceWordChoosesAmongDoorsOfTheName) {

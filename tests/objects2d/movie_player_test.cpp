@@ -109,6 +109,25 @@ TEST_F(MovieTest, IsCentredOnABlackScreenAndNothingElseDraws) {
     EXPECT_EQ(front.At(x, y), 0xFF000000u) << x << "," << y;
 }
 
+// Only the main queue's movie is drawn, polled and skipped, and a conversation's or an idle
+// script's queue is no longer updated once the movie takes its scene: the main queue plays it.
+TEST_F(MovieTest, AMovieOfAnotherQueueIsPlayedByTheMainQueue) {
+  MakeMovie("story", 64, 48, 5);
+  EventQueue other;
+  other.AddEvent("movie", "story");
+  other.AddEvent("lock");
+  other.Update(0.0f);
+  EXPECT_EQ(other.movie, nullptr);
+  ASSERT_FALSE(other.pending.empty());
+  EXPECT_STREQ(other.pending.front().verb, "lock");
+  Frame(0.0f);
+  ASSERT_NE(queue_.movie, nullptr);
+  EXPECT_TRUE(Reddish(FrontBuffer().At(400, 300)));
+  for (int frames = 0; queue_.movie && frames < 100; ++frames) Frame(0.1f);
+  EXPECT_EQ(queue_.movie, nullptr);
+  EXPECT_TRUE(queue_.pending.empty());
+}
+
 TEST_F(MovieTest, KeyPressSkipsUnlessTheNameSaysLegal) {
   MakeMovie("intro", 32, 32, 50);
   MakeMovie("dk4legal", 32, 32, 50);

@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "scene/scene_object.h"
+#include "script/event_queue.h"
 #include "state/game_state.h"
 #include "support/scene_files.h"
 
@@ -155,6 +156,33 @@ TEST(Visibility, ObjectsAreVisibleOnlyWhileActive) {
   o.SetActive(0);
   EXPECT_EQ(o.visible, 1u);
   EXPECT_EQ(o.IsVisible(), 0);
+}
+
+// What a script waits for of an object ends with its scene: nothing updates the object after.
+TEST(Visibility, LeavingTheSceneEndsTheEventThatWaitsForTheObject) {
+  for (const char* verb : {"play", "walk", "anim", "open"}) {
+    RecordingObject o(kTagTestPicture, 13);
+    o.SetActive(1);
+    EventQueue queue;
+    queue.AddEvent(verb);
+    queue.busy = 1;
+    queue.current = &queue.pending.front();
+    o.notifyQueue = &queue;
+    o.SetActive(0);
+    EXPECT_EQ(queue.busy, 0) << verb;
+    EXPECT_TRUE(queue.pending.empty()) << verb;
+    EXPECT_EQ(o.notifyQueue, nullptr) << verb;
+  }
+  // An event of a verb that waits for no object is left alone.
+  RecordingObject o(kTagTestPicture, 13);
+  o.SetActive(1);
+  EventQueue queue;
+  queue.AddEvent("talk", "a");
+  queue.busy = 1;
+  queue.current = &queue.pending.front();
+  o.notifyQueue = &queue;
+  o.SetActive(0);
+  EXPECT_EQ(queue.busy, 1);
 }
 
 TEST(Visibility, NonEssentialObjectsHideUnderTheLowGraphicsSetting) {

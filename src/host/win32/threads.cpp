@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "host/win32/threads_testing.h"
+
 namespace {
 
 // What the thread and its handle share; either may go first.
@@ -107,13 +109,29 @@ FILETIME Units(std::uint64_t nanoseconds) {
   return {static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
 }
 
+// A step set by the test hook, and the time it has stepped to.
+std::uint64_t g_stepNanoseconds = 0;
+std::uint64_t g_steppedNanoseconds = 0;
+
 }  // namespace
+
+void threadstest::SetThreadTimeStep(double seconds) {
+  g_stepNanoseconds = seconds > 0 ? static_cast<std::uint64_t>(seconds * 1e9) : 0;
+}
 
 HANDLE GetCurrentThread() { return CURRENT_THREAD_PSEUDO_HANDLE; }
 
 BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user) {
   // The thread's clock is exact to the moment; the kernel's share of it is known only to the last
   // scheduler tick, so the user time is the rest.
+  if (thread == CURRENT_THREAD_PSEUDO_HANDLE && g_stepNanoseconds) {
+    g_steppedNanoseconds += g_stepNanoseconds;
+    if (creation) *creation = {};
+    if (exit) *exit = {};
+    if (kernel) *kernel = {};
+    if (user) *user = Units(g_steppedNanoseconds);
+    return TRUE;
+  }
   rusage usage{};
   timespec total{};
   if (thread != CURRENT_THREAD_PSEUDO_HANDLE || ::getrusage(RUSAGE_THREAD, &usage) != 0 ||

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "host/win32/threads.h"
+#include "host/win32/threads_testing.h"
 
 namespace {
 
@@ -76,6 +77,18 @@ TEST(Threads, TheCallingThreadsProcessorTimeGrowsAsItWorks) {
   EXPECT_GE(wall, 0.02 - 1e-4);  // processor time never runs ahead of the wall clock
   EXPECT_EQ(Units(creation), 0u);
   EXPECT_EQ(Units(exit), 0u);
+}
+
+TEST(Threads, ATestMayStepTheProcessorTimeByAFixedAmount) {
+  FILETIME kernel, user;
+  threadstest::SetThreadTimeStep(0.001);
+  ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), nullptr, nullptr, &kernel, &user));
+  const std::uint64_t first = Units(kernel) + Units(user);
+  ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), nullptr, nullptr, &kernel, &user));
+  EXPECT_EQ(Units(kernel) + Units(user) - first, 10000u);  // one millisecond in 100-ns units
+  threadstest::SetThreadTimeStep(0);
+  ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), nullptr, nullptr, &kernel, &user));
+  EXPECT_GT(Units(kernel) + Units(user), 0u);
 }
 
 TEST(Threads, ThePseudoHandleOfTheCallingThreadOwnsNothing) {

@@ -108,7 +108,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-const char* WordSpec(const char* verb, int slot) {
+const char* WordKinds(const char* verb, int slot) {
   for (const VerbWords& row : kVerbWords)
     if (std::strcmp(row.verb, verb) == 0) return row.words[slot];
   return nullptr;
@@ -118,9 +118,9 @@ std::string Pick(const std::vector<std::string>& list, unsigned index) {
   return list.empty() ? std::string() : list[index % list.size()];
 }
 
-std::string NaturalWord(const char* spec, unsigned index, const GameNames& names) {
-  if (!spec || !spec[0]) return "";
-  const std::vector<std::string_view> choices = Split(spec, '|');
+std::string NaturalWord(const char* kinds, unsigned index, const GameNames& names) {
+  if (!kinds || !kinds[0]) return "";
+  const std::vector<std::string_view> choices = Split(kinds, '|');
   const std::string_view choice = choices[index % choices.size()];
   index /= static_cast<unsigned>(choices.size());
   if (choice.starts_with("w:")) {
@@ -158,15 +158,15 @@ std::string Garble(std::string word, unsigned how) {
 }  // namespace
 
 std::string WordText(const StepWord& w, const char* verb, int slot, const GameNames& names) {
-  const char* spec = WordSpec(verb, slot);
-  if (w.source < kWordNumber) return NaturalWord(spec, w.index, names);
+  const char* kinds = WordKinds(verb, slot);
+  if (w.source < kWordNumber) return NaturalWord(kinds, w.index, names);
   if (w.source < kWordAnyKind) return kNumbers[w.index % std::size(kNumbers)];
   if (w.source < kWordGarbled) {
     const auto kind = static_cast<NameKind>(w.index % kNameKindCount);
     return Pick(names[kind], w.index / kNameKindCount);
   }
   if (w.source < kWordEmpty) {
-    std::string base = NaturalWord(spec && spec[0] ? spec : "W", w.index & 0x0FFF, names);
+    std::string base = NaturalWord(kinds && kinds[0] ? kinds : "W", w.index & 0x0FFF, names);
     return Garble(std::move(base), w.index >> 12);
   }
   return "";
@@ -193,8 +193,8 @@ bool EncodeWord(int verb, int slot, const std::string& word, const GameNames& na
   const char* name = StepVerbName(verb);
   // The index of a word among the fitting names, then among the numbers, then among all names.
   std::vector<StepWord> tries;
-  if (const char* spec = WordSpec(name, slot); spec && spec[0]) {
-    const std::vector<std::string_view> choices = Split(spec, '|');
+  if (const char* kinds = WordKinds(name, slot); kinds && kinds[0]) {
+    const std::vector<std::string_view> choices = Split(kinds, '|');
     for (size_t c = 0; c < choices.size(); ++c) {
       size_t count = kNameKindCount;
       if (choices[c].starts_with("w:")) {

@@ -35,7 +35,7 @@ std::string Zlib(const std::string& raw) {
   return z;
 }
 
-struct PngSpec {
+struct PngShape {
   int colorType;
   int depth;
   bool interlaced;
@@ -47,9 +47,9 @@ int Channels(int colorType) { return colorType == 2 ? 3 : colorType == 4 ? 2 : c
 
 // Random filtered rows are valid image data: every filter type and every sample value turns up.
 // Given whole-byte pixels instead, the rows hold them unfiltered, in passes when interlaced.
-std::string ImageData(const PngSpec& spec, int width, int height, std::mt19937& random,
+std::string ImageData(const PngShape& shape, int width, int height, std::mt19937& random,
                       const std::string* pixels = nullptr) {
-  const int bits = Channels(spec.colorType) * spec.depth;
+  const int bits = Channels(shape.colorType) * shape.depth;
   std::string raw;
   auto rows = [&](int x0, int y0, int dx, int dy) {
     const int w = (width - x0 + dx - 1) / dx, h = (height - y0 + dy - 1) / dy;
@@ -64,7 +64,7 @@ std::string ImageData(const PngSpec& spec, int width, int height, std::mt19937& 
           raw += pixels->substr(((static_cast<size_t>(y0 + y * dy) * width) + x0 + x * dx) * bits / 8, bits / 8);
     }
   };
-  if (!spec.interlaced) {
+  if (!shape.interlaced) {
     rows(0, 0, 1, 1);
     return raw;
   }
@@ -74,21 +74,21 @@ std::string ImageData(const PngSpec& spec, int width, int height, std::mt19937& 
   return raw;
 }
 
-std::string MakePng(const PngSpec& spec, std::mt19937& random, int width = 13, int height = 11,
+std::string MakePng(const PngShape& shape, std::mt19937& random, int width = 13, int height = 11,
                     const std::string* pixels = nullptr) {
   std::string ihdr;
   Put32(ihdr, static_cast<std::uint32_t>(width));
   Put32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr += {static_cast<char>(spec.depth), static_cast<char>(spec.colorType), 0, 0, static_cast<char>(spec.interlaced)};
+  ihdr += {static_cast<char>(shape.depth), static_cast<char>(shape.colorType), 0, 0, static_cast<char>(shape.interlaced)};
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr);
-  if (spec.colorType == 3) {
+  if (shape.colorType == 3) {
     std::string palette;
-    for (int i = 0; i < (1 << spec.depth) * 3; ++i) palette += static_cast<char>(random() & 0xFF);
+    for (int i = 0; i < (1 << shape.depth) * 3; ++i) palette += static_cast<char>(random() & 0xFF);
     png += Chunk("PLTE", palette);
   }
-  png += spec.extra;
-  const std::string z = Zlib(ImageData(spec, width, height, random, pixels));
-  const size_t part = (z.size() + spec.idatParts - 1) / spec.idatParts;
+  png += shape.extra;
+  const std::string z = Zlib(ImageData(shape, width, height, random, pixels));
+  const size_t part = (z.size() + shape.idatParts - 1) / shape.idatParts;
   for (size_t at = 0; at < z.size(); at += part) png += Chunk("IDAT", z.substr(at, part));
   return png + Chunk("IEND", "");
 }

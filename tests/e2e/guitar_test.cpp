@@ -96,7 +96,9 @@ TEST_F(GuitarGame, PluckedNotesFillTheAmplifierAndTheWinEndsTheGame) {
   // Gorvin's bravo, the credits, and the title again.
   ASSERT_TRUE(WaitFor(CreditsShown, 60s)) << "the win did not show the credits";
   ASSERT_TRUE(WaitFor(TitleShown, 30s)) << "the credits did not return to the title";
-  EXPECT_TRUE(Near(shot_, 690, 181, kLanternLit)) << "the title's lighthouse stayed dark after the win";
+  // The title may still be fading in when its sky and signs first read as shown.
+  EXPECT_TRUE(WaitFor([](const Screenshot& s) { return Near(s, 690, 181, kLanternLit); }, 10s))
+      << "the title's lighthouse stayed dark after the win";
   EXPECT_EQ(EndWithAltF4(), 0);
   EXPECT_EQ(LoadingScreenAfter("stage"), "loading the end") << "the credits came behind another chapter's loading screen";
 }

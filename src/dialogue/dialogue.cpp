@@ -90,7 +90,10 @@ void Dialogue::LoadProgress() {
 }
 
 void Dialogue::StartTopic(DialogueId lineId) {
+  // A topic started while the box still slides (the conversation started again over it) ends the
+  // slide too: its end would choose a topic of its own.
   choiceBoxOpen = 0;
+  slideState = kSlideStill;
   linesPlayed = 0;
   if (!topic) {
     EndConversation();

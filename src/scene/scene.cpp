@@ -14,6 +14,7 @@
 #include "host/win32/threads.h"
 #include "host/win32/window.h"
 #include "minigames/guitar_game.h"
+#include "models/door_object.h"
 #include "models/light_object.h"
 #include "objects2d/animation2d.h"
 #include "objects2d/particle_system.h"
@@ -306,6 +307,9 @@ void Scene::RestoreParticles() {
 void Scene::ResetObjectsAfterRestore() {
   for (SceneObject* object : objects->objects) {
     if (object->typeTag == kTagAnimation2D) static_cast<Animation2D*>(object)->Reset();
+    // A door shows what its restored tag says when its scene is entered, not the end of an
+    // animation that the game before left half-played.
+    if (object->typeTag == kTagDoor) static_cast<DoorObject*>(object)->StopAnimation();
     WalkingCharacter* character = AsWalkingCharacter(object);
     if (!character) continue;
     if (character->typeTag == kTagNpc) {

@@ -183,6 +183,23 @@ TEST_F(ConversationTest, ItsQueuesForgetASpeakerThatALocationChangeDeleted) {
   DeleteAllScenes();
 }
 
+// A conversation started again while its choice box slides out after a choice (a "talk" of
+// another queue) plays the topic it was started at, and the box's slide ends with the restart
+// instead of choosing a topic afterwards that has no line to play.
+TEST_F(ConversationTest, StartedAgainWhileItsBoxSlidesOutItPlaysTheNewTopic) {
+  Dialogue* d = LoadSceneDialogue("house", Visits());
+  ASSERT_EQ(d->StartAt(0, kNoId, kNoId), 1);
+  Play(*d);
+  ASSERT_TRUE(d->choiceBoxOpen);
+  for (int n = 0; n < 100 && d->slideState != kSlideStill; ++n) Frame(*d, 0.01f);
+  d->OnClick(10, static_cast<std::int16_t>(600 - d->BoxHeight() + 2), 0);
+  Frame(*d, 0.01f);
+  ASSERT_EQ(d->slideState, kSlideOut);
+  ASSERT_EQ(d->StartAt(0, 2, kNoId), 1);
+  EXPECT_EQ(Play(*d), (Lines{"Topic C"}));
+  EXPECT_TRUE(!d->IsBusy() || (d->choiceBoxOpen && d->slideState == kSlideStill)) << "the conversation stands still";
+}
+
 TEST_F(ConversationTest, MissingTopicOrLineEndsAtOnce) {
   Dialogue* d = Load("gaps", "gaps", {{"a", "a", "a", "dk", "A lonely line here"}, {"a", "b", "a", "dk", "Another"}});
   ASSERT_EQ(d->StartAt(0, 7, kNoId), 1);

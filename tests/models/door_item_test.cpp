@@ -227,6 +227,26 @@ TEST_F(DoorItemTest, EnteringDropsAHalfPlayedAnimationOfAClosedDoorButKeepsThatO
   EXPECT_EQ(door.Model()->mainChannel.control, opening);  // not replayed
 }
 
+// A saved game restored over the running one shows each door as its saved tag says, whatever it
+// was playing when its scene was left: a close cut short by leaving does not end in the loaded game.
+TEST_F(DoorItemTest, ARestoredGameShowsTheDoorAsSavedWithoutTheHalfPlayedAnimationOfTheGameBefore) {
+  DoorObject& door = AddDoor();
+  door.stayOpen = 1;
+  door.PlayAnimation("open", 1, 0);
+  Run(door, 1.2f);
+  ASSERT_EQ(door.IsOpen(), 1);
+  const std::vector<float> open = Lid(door);
+  door.PlayAnimation("close", 1, 0);
+  Run(door, 0.3f);
+  door.SetActive(0);  // left while closing: its tag still says open, as the save does
+
+  stage_.scene.ResetObjectsAfterRestore();
+  door.SetActive(1);
+  Run(door, 2.0f);
+  EXPECT_EQ(door.IsOpen(), 1);
+  EXPECT_TRUE(Same(Lid(door), open));
+}
+
 // A door's animation dropped on entering its scene again, or stopped by the chase's reset, ends
 // for the script that waits for it too.
 TEST_F(DoorItemTest, ADroppedOrStoppedAnimationEndsTheEventThatWaitsForIt) {

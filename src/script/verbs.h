@@ -18,10 +18,10 @@ const char* VerbName(int index);
 
 inline void CompleteAtOnce(EventQueue& queue, const EventRecord& event) { queue.EventDone(event.verb); }
 
-// Only the main queue polls a location load or a movie, and every other queue (an idle script's, a
-// conversation's) stops with its scene when the load or the movie takes the scene away, often in
-// the middle of its own update: on another queue the event is given to the main queue, which runs
-// it in its place, and completes. True when it was given.
+// Only the main queue polls a location load or a movie and applies a loaded game, and every other
+// queue (an idle script's, a conversation's) stops with its scene when a load or a movie takes the
+// scene away, often in the middle of its own update: on another queue the event is given to the
+// main queue, which runs it in its place, and completes. True when it was given.
 bool GiveToMainQueue(EventQueue& queue, const EventRecord& event);
 
 // An action of the object started by this queue's verb: its notice goes to `waiter` (none when the

@@ -14,6 +14,8 @@
 #include "ui/interface.h"
 
 void VerbLastgame(EventQueue& queue, const EventRecord& event) {
+  // Its fade and load run on the queue it clears, and only the main queue outlasts every scene.
+  if (GiveToMainQueue(queue, event)) return;
   if (!TheGameState || !TheGameState->LoadGame("last")) {
     if (TheGameState && TheInterface) TheInterface->ShowLoadFailure("last");
     CompleteAtOnce(queue, event);

@@ -97,6 +97,23 @@ TEST_F(LoadFailure, ASavedGameThatCannotBeLoadedSaysSoAndThePlayerStaysWhereHeWa
   }
 }
 
+// "lastgame" of any other queue (an idle script's, a conversation's, which may stop with its scene)
+// is loaded by the main queue, which goes on to apply the game that the held message waits for.
+TEST_F(LoadFailure, ALastGameOfAnotherQueueIsLoadedByTheMainQueue) {
+  Play(good);
+  TheEventQueue->ClearEvents();
+  EventQueue other;
+  other.AddEvent("lastgame");
+  other.AddEvent("wait", "9");
+  other.Update(0.01f);
+  ASSERT_EQ(other.pending.size(), 1u);
+  EXPECT_STREQ(other.pending.front().verb, "wait");
+  TheEventQueue->Update(0.01f);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"fade|out", "load"}));
+  EXPECT_EQ(TheGameState->loadPending, 1);
+  EXPECT_EQ(TheInterface->message, kMessageLoad);
+}
+
 // Without a saved game there is nothing to refuse: quick load and "lastgame" stay silent.
 TEST_F(LoadFailure, AMissingSavedGameSaysNothing) {
   Play("");

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
@@ -262,6 +263,20 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size) {
   return TRUE;
 }
 
+namespace {
+
+// No glyph the game draws comes near this size: its screen is 800 x 600.
+constexpr FT_Pos kMaxGlyphPixels = 2048;
+
+bool Drawable(FT_GlyphSlotRec& slot) {
+  if (slot.format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot.outline, &box);
+  return (box.xMax - box.xMin) / 64 <= kMaxGlyphPixels && (box.yMax - box.yMin) / 64 <= kMaxGlyphPixels;
+}
+
+}  // namespace
+
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
   if (!hdc || !hdc->bitmap || !hdc->font || dx || (count > 0 && !text) || count > 0x7FFFFFFF) return FALSE;
   Bitmap& bm = *hdc->bitmap;
@@ -276,7 +291,9 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (!LoadCode(font, static_cast<unsigned char>(text[i]), FT_LOAD_DEFAULT)) continue;
     FT_GlyphSlot slot = font.face->glyph;
     int advance = Advance(font);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+    if (!Drawable(*slot)) {
+      // A damaged font's glyph of thousands of pixels would cost seconds to clear and clip away.
+    } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
       Blit(bm, slot->bitmap, pen + slot->bitmap_left, baseline - slot->bitmap_top, fg);
     }
     pen += advance;

@@ -268,6 +268,7 @@ namespace {
 // No glyph the game draws comes near this size: its screen is 800 x 600.
 constexpr FT_Pos kMaxGlyphPixels = 2048;
 
+// A damaged font's glyph of thousands of pixels would cost seconds to clear and clip away.
 bool Drawable(FT_GlyphSlotRec& slot) {
   if (slot.format != FT_GLYPH_FORMAT_OUTLINE) return true;
   FT_BBox box;
@@ -291,9 +292,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (!LoadCode(font, static_cast<unsigned char>(text[i]), FT_LOAD_DEFAULT)) continue;
     FT_GlyphSlot slot = font.face->glyph;
     int advance = Advance(font);
-    if (!Drawable(*slot)) {
-      // A damaged font's glyph of thousands of pixels would cost seconds to clear and clip away.
-    } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+    if (Drawable(*slot) && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
       Blit(bm, slot->bitmap, pen + slot->bitmap_left, baseline - slot->bitmap_top, fg);
     }
     pen += advance;

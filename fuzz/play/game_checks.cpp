@@ -154,17 +154,25 @@ void GameChecks::Begin() {
   hadScene_ = TheCurrentScene != nullptr;
 }
 
-void GameChecks::BeforeFrame() {
-  auto movieFirst = [](const EventQueue& q) {
-    return !q.pending.empty() && strcasecmp(q.pending.front().verb, "movie") == 0;
+// The "movie" events the queues hold. One may start and end within a frame, behind events that
+// complete at once, so a movie that left the scene shows as one fewer after the frame.
+int GameChecks::MoviesQueued() const {
+  int count = 0;
+  auto add = [&count](const EventQueue& q) {
+    for (const EventRecord& e : q.pending) count += strcasecmp(e.verb, "movie") == 0;
   };
-  movieNext_ = TheEventQueue && movieFirst(*TheEventQueue);
-  for (Dialogue* d : Dialogues()) movieNext_ = movieNext_ || movieFirst(d->startQueue) || movieFirst(d->endQueue);
-  if (TheCurrentScene)
-    for (SceneObject* o : TheCurrentScene->objects->objects)
-      if (o->IsCharacter())
-        if (const auto* c = static_cast<WalkingCharacter*>(o); c->idleQueue) movieNext_ = movieNext_ || movieFirst(*c->idleQueue);
+  if (TheEventQueue) add(*TheEventQueue);
+  for (Dialogue* d : Dialogues()) add(d->startQueue), add(d->endQueue);
+  // Every loaded scene's, not only the current one's: the scene a movie leaves keeps its idle scripts.
+  for (Scene* scene : TheLoadedScenes)
+    if (scene->objects)
+      for (SceneObject* o : scene->objects->objects)
+        if (o->IsCharacter())
+          if (const auto* c = static_cast<WalkingCharacter*>(o); c->idleQueue) add(*c->idleQueue);
+  return count;
 }
+
+void GameChecks::BeforeFrame() { moviesBefore_ = MoviesQueued(); }
 
 void GameChecks::OnFrame(float dt) {
   // Time stands still for the world while the pause menu is open.
@@ -185,7 +193,8 @@ void GameChecks::OnFrame(float dt) {
     }
   }
   const bool hasScene = TheCurrentScene != nullptr;
-  if (hadScene_ && !hasScene) sceneLeftByMovie_ = movieNext_ || (TheEventQueue && TheEventQueue->movie);
+  if (hadScene_ && !hasScene)
+    sceneLeftByMovie_ = MoviesQueued() < moviesBefore_ || (TheEventQueue && TheEventQueue->movie);
   hadScene_ = hasScene;
   if (hasScene) {
     noSceneFrames_ = 0;

@@ -44,13 +44,15 @@ class GameChecks {
   std::string ScriptHold() const;
 
  private:
+  int MoviesQueued() const;
+
   int blockedFrames_ = 0, stalledFrames_ = 0;
   double blockedSeconds_ = 0, stalledSeconds_ = 0;
   std::string mark_;  // what the game showed when it last moved on
   int noSceneFrames_ = 0;
   double noSceneSeconds_ = 0;
   bool sceneLeftByMovie_ = false;
-  bool movieNext_ = false;  // a queue's next event is a movie, which drops the scene (even one that fails)
+  int moviesBefore_ = 0;  // "movie" events queued before the frame; each drops the scene, even one that fails
   bool hadScene_ = true;
 };
 

@@ -16,6 +16,7 @@
 #include "menus/pause_menu.h"
 #include "objects2d/movie_player.h"
 #include "platform/names.h"
+#include "play/game_queues.h"
 #include "play/game_session.h"
 #include "play/round_trip.h"
 #include "scene/location.h"
@@ -158,17 +159,9 @@ void GameChecks::Begin() {
 // complete at once, so a movie that left the scene shows as one fewer after the frame.
 int GameChecks::MoviesQueued() const {
   int count = 0;
-  auto add = [&count](const EventQueue& q) {
+  ForEachQueue(true, [&count](const EventQueue& q) {
     for (const EventRecord& e : q.pending) count += strcasecmp(e.verb, "movie") == 0;
-  };
-  if (TheEventQueue) add(*TheEventQueue);
-  for (Dialogue* d : Dialogues()) add(d->startQueue), add(d->endQueue);
-  // Every loaded scene's, not only the current one's: the scene a movie leaves keeps its idle scripts.
-  for (Scene* scene : TheLoadedScenes)
-    if (scene->objects)
-      for (SceneObject* o : scene->objects->objects)
-        if (o->IsCharacter())
-          if (const auto* c = static_cast<WalkingCharacter*>(o); c->idleQueue) add(*c->idleQueue);
+  });
   return count;
 }
 

@@ -6,16 +6,14 @@
 #include <sstream>
 #include <vector>
 
-#include "characters/walking_character.h"
-#include "dialogue/dialogue.h"
 #include "minigames/guitar_game.h"
+#include "play/game_queues.h"
 #include "play/game_steps.h"
 #include "scene/location.h"
 #include "scene/scene.h"
 #include "script/event_queue.h"
 #include "script/verbs.h"
 #include "state/game_state.h"
-#include "ui/interface.h"
 
 namespace {
 
@@ -55,15 +53,7 @@ std::string Share(const char* what, size_t reached, size_t all, const std::strin
 
 void PlayCoverage::Observe() {
   if (TheCurrentScene && TheCurrentScene->name[0]) scenes.insert(TheCurrentScene->name);
-  if (TheEventQueue) AddVerbs(verbs, *TheEventQueue);
-  if (TheCurrentScene) {
-    if (Dialogue* d = TheCurrentScene->dialogue) AddVerbs(verbs, d->startQueue), AddVerbs(verbs, d->endQueue);
-    for (SceneObject* o : TheCurrentScene->objects->objects)
-      if (o->IsCharacter())
-        if (const auto* c = static_cast<WalkingCharacter*>(o); c->idleQueue) AddVerbs(verbs, *c->idleQueue);
-  }
-  if (TheInterface)
-    for (Dialogue* d : TheInterface->hostedDialogues) AddVerbs(verbs, d->startQueue), AddVerbs(verbs, d->endQueue);
+  ForEachQueue(false, [this](const EventQueue& q) { AddVerbs(verbs, q); });
   if (!TheGameState) return;
   if (Tag("cavestatus")) gamesStarted.insert("cave");
   if (Tag("cave1done") || Tag("cave2done")) gamesWon.insert("cave");
